@@ -430,7 +430,7 @@ std::vector<TNavaidObject*> PickNavaids(const TNavIndex& Index, const TNavLayerL
         if (std::fabs(p.Lat - Latitude) >= PickWindowDegrees)
             continue;
         // The short way round, so a navaid just across the date line counts.
-        if (std::fabs(std::remainder(p.Lon - Longitude, 360.0L)) >= PickWindowDegrees)
+        if (LongitudeSeparation(p.Lon, Longitude) >= PickWindowDegrees)
             continue;
         if (GreatCircleDistance(Latitude, Longitude, p.Lat, p.Lon) > PickRadiusMetres)
             continue;

@@ -410,3 +410,8 @@ uint16_t DayOfYearToDate(uint16_t DayOfYear, int Year, uint16_t& Month)
     }
     return DayOfYear;
 }
+
+long double LongitudeSeparation(long double Lon1, long double Lon2)
+{
+    return std::fabs(std::remainder(Lon1 - Lon2, 360.0L));
+}

@@ -17,6 +17,9 @@
 // Haversine distance on a sphere of radius 6,366,317.0898831 m. Identical
 // points give 0, antipodal points half the circumference.
 long double GreatCircleDistance(long double Lat1, long double Lon1, long double Lat2, long double Lon2);
+// How far apart two longitudes lie the short way round, in degrees (0 to
+// 180): 179.9 E and 179.9 W are 0.2 apart.
+long double LongitudeSeparation(long double Lon1, long double Lon2);
 
 // Initial true course (0 to below 360) into Course, and the haversine distance
 // on a sphere of radius 6,367,311.80827745669785 m as the result. The two

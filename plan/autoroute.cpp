@@ -135,7 +135,8 @@ int FindAt(int Count, Get get, long double Lat, long double Lon, long double Max
         const long double lat = Deg(rec->Lat);
         const long double lon = Deg(rec->Lon);
         const long double dLat = std::fabs(lat - Lat);
-        const long double dLon = std::fabs(lon - Lon);
+        // The short way round, so a station just across the date line counts.
+        const long double dLon = LongitudeSeparation(lon, Lon);
         const bool nearBox = DiffInclusive ? dLat <= MaxDiff && dLon <= MaxDiff : dLat < MaxDiff && dLon < MaxDiff;
         if (!nearBox)
             continue;

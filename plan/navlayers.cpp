@@ -176,9 +176,7 @@ int TNavLayerNavaids::FindAtIndex(int Kind, long double Lat, long double Lon) co
         const long double lat = GlobeUnitsToDegrees(la);
         const long double lon = GlobeUnitsToDegrees(lo);
         const long double dLat = std::fabs(lat - Lat);
-        long double dLon = std::fmod(std::fabs(lon - Lon), 360.0L);
-        if (dLon > 180)
-            dLon = 360 - dLon;
+        const long double dLon = LongitudeSeparation(lon, Lon);
         if (!Within(dLat, rule->MaxDiff, rule->DiffInclusive) || !Within(dLon, rule->MaxDiff, rule->DiffInclusive))
             continue;
         if (Within(GreatCircleDistance(Lat, Lon, lat, lon), rule->MaxMetres, rule->MetresInclusive))

@@ -63,6 +63,22 @@ TEST(KvxMathGreatCircle, DistanceAndCourseOfKnownPairs)
     }
 }
 
+TEST(KvxMathGreatCircle, LongitudeSeparationTakesTheShortWay)
+{
+    struct Case { const char* name; long double a, b, expected; };
+    const Case cases[] = {
+        {"same side", 10, 12.5, 2.5},
+        {"across the date line", 179.9L, -179.9L, 0.2L},
+        {"across Greenwich", -0.5L, 0.5L, 1},
+        {"opposite", 90, -90, 180},
+        {"whole turns", 370, 10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(static_cast<double>(LongitudeSeparation(c.a, c.b)), static_cast<double>(c.expected), 1e-12);
+    }
+}
+
 TEST(KvxMathGreatCircle, IdenticalPointsGiveCourseZeroEverywhere)
 {
     // atan2 of two zeros gives 0 or 180 by the signs of the zeros, which

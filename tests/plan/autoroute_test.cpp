@@ -247,3 +247,16 @@ TEST_F(AutoRouteTest, LookupsAtAPosition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AutoRouteTest, LookupAcrossTheDateLine)
+{
+    // A station just east of the date line is found from just west of it.
+    fx.Navaids.Vors.push_back(FixtureVor("DLV", "DATELINE", 0, 179.98, 114.1));
+    const int dlv = static_cast<int>(fx.Navaids.Vors.size()) - 1;
+    EXPECT_EQ(plan.FindVorAt(0, -179.99), dlv);
+    EXPECT_EQ(plan.FindVorAt(0, 179.0), -1);
+}
+
+}  // namespace
