@@ -1,12 +1,20 @@
 // What the flight plan needs of the main window, as a small interface: the
 // real main window implements it, tests use a recording fake. Changes reach
 // the window as messages (kvxmsgs.h) sent to Handle(); everything else the
-// plan asks for (the caption during routing, the settings store, the two
-// dialogs a plan command opens, letting window messages run) goes through
-// the calls below, so the plan logic never touches a widget.
+// plan asks for (the caption during routing, the settings store, the dialogs
+// a plan command opens, letting window messages run) goes through the calls
+// below, so the plan logic never touches a widget.
+//
+// Calls added after the first version have defaults, so a window written
+// against the older interface keeps building.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "core/acftblock.h"
+#include "core/acftfile.h"
+#include "plan/navlegs.h"
+#include "plan/simplan.h"
 #include "platform/winmsg.h"
 
 class TCustomIniFile;
@@ -35,4 +43,18 @@ public:
     // The speed-and-altitude dialog before a leg is inserted in manual mode,
     // captioned "Insert <Name>"; preset from and saved to the settings store.
     virtual bool ExecuteManualAlt(const std::string& Name, int& Speed, int& Alt) = 0;
+
+    // Before a plan is saved for a simulator: the start-position question and
+    // dialog for the plan's legs (the departure airport is found through
+    // Lookup). The window's version runs AskDeparturePosition of
+    // plan/ui/fsx_export.h; the default asks nothing and gives what an
+    // unconfirmed dialog gives: no start position, IFR, direct.
+    virtual TDepartureChoice AskDeparturePosition(const IPlanNavaidLookup& Lookup,
+                                                  const std::vector<TLegRecord>& Legs)
+    {
+        return {};
+    }
+    // A loaded plan carried an aircraft: the user's aircraft file selects the
+    // record of that name, or gains it. The file reports its own failures.
+    virtual void AddAircraftToFile(const TAircraftBlock& Block) { ::AddAircraftToFile(nullptr, Block); }
 };

@@ -10,6 +10,10 @@
 // operations (AddLeg ... ClearLegs, the Insert*Leg builders) leave that to
 // their caller. While AutoRoute runs it lets window messages through; every
 // plan command that would change the plan is refused until it ends (Busy()).
+//
+// Plan and track files (plnfiles.cpp) are read into data of their own first:
+// the plan is replaced, or the track inserted, only once the whole file has
+// read. A file that fails leaves the plan as it was and is reported in a box.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -20,7 +24,9 @@
 #include "core/navdbrec.h"
 #include "map/globeobjects.h"
 #include "plan/legcalc.h"
+#include "plan/navlegs.h"
 #include "plan/navlogview.h"
+#include "plan/planfile.h"
 #include "plan/planrecs.h"
 #include "plan/windtable.h"
 
@@ -143,6 +149,39 @@ public:
     int FindNdbAt(long double Lat, long double Lon) const;
     const TAirportInfo* FindAirportAt(int& Index, long double Lat, long double Lon) const;
 
+    // ---- plan and track files (plnfiles.cpp)
+    // FileType is the filter index of the open dialog: 1 own plan file, 2
+    // older binary plan, 3 simulator plan (FS2004 or FSX, told by content).
+    // Returns 0 when the plan was replaced; any other kind reads nothing,
+    // empties the plan and returns 0. A file that does not read keeps the
+    // plan as it was, shows its box and returns the reader's code (the
+    // Windows code of a file that cannot be opened, or a negative format code).
+    int LoadFromFile(const std::string& FileName, int FileType);
+    // FileType is the filter index of the save dialog: 1 and 4 own plan file,
+    // 2 FSX plan, 3 FS2004 plan; the file is written in exactly that format.
+    // 0 only when the file was written, which clears the modified flag.
+    // Negative codes wrote nothing and need no further box: pfNoLegs (-6) for
+    // an empty plan, spEndsNotAirports (-7) after the plan's own refusal box
+    // (simulator plans start and end at an airport). Positive codes are the
+    // Windows codes of a failed write (the old file is kept) for the caller
+    // to report; ERROR_INVALID_PARAMETER for a FileType with no format.
+    int SaveToFile(const std::string& FileName, int FileType);
+    // Every leg as an own track file. Reports its own failures (an empty plan,
+    // a failed write); 0 or the code. The modified flag is not touched.
+    int SaveTrack(const std::string& FileName);
+    // Inserts the legs of a track before the selected leg, at the end when
+    // none is selected: FileType 1 own track file, 2 older track file; other
+    // kinds read nothing and return 0. On success the plan recalculates and is
+    // modified; a file that does not read is reported and changes nothing.
+    int InsertTrack(const std::string& FileName, int FileType);
+    // What the last simulator plan loaded was (Unknown after any other load),
+    // for SaveKindForOpenedFile when the file is saved back.
+    TSimPlanFormat LoadedSimFormat() const { return loadedSimFormat_; }
+    // The loaded database as the simulator plan files see it (not owned);
+    // nullptr: nothing is found, no variation besides the plan's own source.
+    void SetNavaidLookup(const IPlanNavaidLookup* Lookup) { lookup_ = Lookup; }
+    const IPlanNavaidLookup& NavaidLookup() const { return lookup_ ? *lookup_ : ownLookup_; }
+
     // ---- automatic routing
     // Fills the gap before the selected leg (the last without a selection)
     // with navaids about every AverageDistance NM; see autoroute.cpp.
@@ -166,6 +205,24 @@ private:
     void MoveSelectedLeg(int Step);
     void SendPlanChanged();
     void UpdateEditableColumns();
+    // plnfiles.cpp
+    void TakeAltitudeMode(TAltitudeMode Mode);
+    void TakeAircraft(const TAircraftBlock& Block);
+    void RebuildWindTable();
+    void FinishLoad();
+    TPlanFileData PlanFileData() const;
+
+    // No database: nothing is found; the variation is the plan's source and
+    // new legs follow the plan's altitude mode.
+    class TOwnLookup final : public TNoNavaidLookup {
+    public:
+        explicit TOwnLookup(const TFlightPlanObject& Plan) : plan_(Plan) {}
+        long double MagneticVariation(long double Lat, long double Lon) const override;
+        TAltitudeMode AltitudeMode() const override { return plan_.AltitudeMode(); }
+
+    private:
+        const TFlightPlanObject& plan_;
+    };
 
     IKvxMainServices* owner_ = nullptr;
     uint32_t userCounter_ = 0;
@@ -190,4 +247,7 @@ private:
     bool dispatching_ = false;
     int messageIntervalMs_ = 10;
     std::string altText_;  // the text WM_KVX_PLAN_CHANGED points to
+    const IPlanNavaidLookup* lookup_ = nullptr;
+    TOwnLookup ownLookup_{*this};
+    TSimPlanFormat loadedSimFormat_ = TSimPlanFormat::Unknown;
 };

@@ -1,8 +1,9 @@
 // A recording stand-in for the main window as the flight plan sees it: it
 // answers the plan's messages like the real handlers (copying the aircraft
-// block, building the plan details line), records every message, every
-// caption and every dialog, answers the dialogs from a script, and lets a
-// test run code while the plan lets window messages through.
+// block, building the plan details line, setting the altitude mode a plan
+// file asks for), records every message, every caption and every dialog,
+// answers the dialogs from a script, and lets a test run code while the plan
+// lets window messages through.
 #pragma once
 #include <cstring>
 #include <deque>
@@ -54,6 +55,11 @@ public:
     // Runs inside ProcessMessages; return false to ask the application to quit.
     std::function<bool()> OnProcessMessages;
     int ProcessMessagesCalls = 0;
+    // The start-position dialog's answer and the legs it was asked for.
+    TDepartureChoice DepartureChoice;
+    std::vector<size_t> DepartureLegCounts;
+    // The aircraft a loaded plan added to the aircraft file.
+    std::vector<std::string> AircraftAddedToFile;
 
     int Count(UINT Msg) const
     {
@@ -89,6 +95,11 @@ public:
                                  {rec.AircraftName, rec.Text, static_cast<long double>(pounds)});
             break;
         }
+        case WM_KVX_SET_ALTITUDE_MODE:
+            // The real window checks its menu action and sets the plan's mode.
+            if (Plan && IsAltitudeMode(static_cast<int>(wParam & 0xFF)))
+                Plan->SetAltitudeMode(static_cast<TAltitudeMode>(wParam & 0xFF));
+            break;
         default:
             break;
         }
@@ -133,6 +144,15 @@ public:
         Speed = ManualSpeed;
         Alt = ManualAlt;
         return true;
+    }
+    TDepartureChoice AskDeparturePosition(const IPlanNavaidLookup&, const std::vector<TLegRecord>& Legs) override
+    {
+        DepartureLegCounts.push_back(Legs.size());
+        return DepartureChoice;
+    }
+    void AddAircraftToFile(const TAircraftBlock& Block) override
+    {
+        AircraftAddedToFile.push_back(FixedString(Block.Name));
     }
 
 private:
