@@ -15,6 +15,11 @@
 
 class TNavLayer;
 class TFlightPlanObject;
+class TVorObject;
+class TNdbObject;
+class TGpsObject;
+struct TGpsNode;
+struct TNavaidQuery;
 class TMagVar;
 struct TAircraftBlock;
 struct TMapColorRecord;
@@ -57,3 +62,38 @@ public:
 // WM_COPYDATA or WM_HELP: Result gets the answer and the call returns true.
 // Any other message returns false (the window's default handling applies).
 bool HandleKvxMessage(IKvxMessageHost& Host, UINT Msg, WPARAM wParam, LPARAM lParam, LRESULT& Result);
+
+// ---- Helpers of the handlers, public for the window and for tests ----------
+
+// The help context WM_HELP opens.
+inline constexpr int MainWindowHelpContext = 10;
+
+// The plan details line: "Using Aircraft <name>, Alternate: <alternate>, Req.
+// Fuel: <pounds> lbs". Pounds are the sum of the legs' fuel (US gallons) x 6.7
+// for a jet (CraftType 0), x 6.0 for any other engine, rounded to a whole
+// number; no plan means no fuel. The aircraft name and the alternate are
+// Windows-1252 bytes (the name read within its 64-byte field); a null
+// alternate counts as "n/a". The result is UTF-8.
+std::string FormatPlanDetails(const TAircraftBlock& Aircraft, const char* Alternate, const TFlightPlanObject* Plan);
+
+// The WM_COPYDATA look-ups over one layer: the first object in layer order
+// whose record ident equals the query's exactly (case-sensitive; the query's
+// ident ends at its first zero or after 8 bytes), whose record lies less than
+// half a degree away in latitude and in longitude, and less than 5,500 m away
+// along the great circle. nullptr when none passes (or the object found is
+// not of the layer's class).
+const TVorObject* FindVorNear(const TNavLayer& Layer, const TNavaidQuery& Query);
+const TNdbObject* FindNdbNear(const TNavLayer& Layer, const TNavaidQuery& Query);
+const TGpsObject* FindGpsNear(const TNavLayer& Layer, const TNavaidQuery& Query);
+
+// An intersection's record as the plug-ins read it: its TGpsNode directly
+// followed by its RouteCount airway segments, in one block. The object keeps
+// the segments apart, so the block is a copy held by this module, one per
+// object, rebuilt whenever it no longer matches the object. A block stays at
+// its address until the GPS layer changes (another layer or another object
+// count, noticed at the next GPS message), DropGpsRecordBlocks is called, or
+// the object's record changes; that is "until the database changes" as the
+// plug-ins are told. Only the user-interface thread may call these.
+const TGpsNode* GpsRecordBlock(const TGpsObject& Object);
+// Frees every block (the window calls it when it empties the navaid layers).
+void DropGpsRecordBlocks();

@@ -22,6 +22,8 @@ enum : UINT {
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
     WM_COPYDATA = 0x004A,
+    WM_HELP = 0x0053,
+    WM_DROPFILES = 0x0233,
     WM_TIMER = 0x0113,
     WM_USER = 0x0400,
 };
