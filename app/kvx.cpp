@@ -1,11 +1,7 @@
-// The planner's program file. The main window is not built yet: the program
-// says so and ends.
-#include <clocale>
-#include <cstdio>
+// The planner's executable: everything happens in PlannerMain.
+#include "app/main_startup.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    std::setlocale(LC_NUMERIC, "C");
-    std::printf("Korvex: the planner's main window is not built yet.\n");
-    return 0;
+    return PlannerMain(argc, argv);
 }

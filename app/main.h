@@ -1,0 +1,385 @@
+// TfrmKvxMain: the planner's main window and the hub of the program. It owns
+// the map control with the navaid, plan and base-map layers, the list of
+// legs, the docked panels and the action list; it answers the window
+// messages of the plan, the plug-ins and the other windows (mainmsgs.h), and
+// it restores and stores its settings.
+//
+// The handlers live in several files of the same class: main.cpp (life
+// cycle, settings, services, messages, close query), mainmap.cpp (map
+// layers, colours, projection, status read-outs, database loading) and
+// mainactions.cpp (actions, menus, tool bars and the view switches).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QRect>
+
+#include "app/mainmsgs.h"
+#include "core/acftblock.h"
+#include "core/kvlists.h"
+#include "core/statuscaption.h"
+#include "map/mapcolors.h"
+#include "map/navdbload.h"
+class TZoomList;
+#include "plan/mainservices.h"
+#include "platform/winmsg.h"
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCustomIniFile;
+class TDataStore;
+class TGlobe3;
+class TGlobeLayer;
+class TGlobeObject;
+class TGeoDataObject;
+class TGradientPanel;
+class TMagVar;
+class TMagVarSource;
+class TNavIndex;
+class TNavLayer;
+class TNavLogList;
+class TFlightPlanObject;
+class TFlightPlanPresenter;
+class TFlightPlanLayer;
+class TNavLayerNavaids;
+class TGpsLayer;
+class TNdbLayer;
+class TVorLayer;
+class TAirportLayer;
+class TPointPresenter;
+class TPolylinePresenter;
+class TAircraftPresenter;
+class TGpsPresenter;
+class TNdbPresenter;
+class TVorPresenter;
+class TAirportPresenter;
+class TIlsPresenter;
+class TFixPresenter;
+class TMarkerPresenter;
+class TApronPresenter;
+class TTaxiPresenter;
+class TCenterPresenter;
+
+// A recent-files list of a menu: full paths, newest first, at most MaxCount.
+class TMruList {
+public:
+    explicit TMruList(int MaxCount) : maxCount_(MaxCount) {}
+    // Puts the path at the top, moving it when listed, dropping the oldest
+    // beyond MaxCount.
+    void Add(const std::string& Path);
+    bool Contains(const std::string& Path) const;
+    void Clear() { items_.clear(); }
+    // Replaces the entries (newest first), keeping at most MaxCount.
+    void SetItems(const std::vector<std::string>& Items);
+    const std::vector<std::string>& Items() const { return items_; }
+    int MaxCount() const { return maxCount_; }
+
+private:
+    int maxCount_;
+    std::vector<std::string> items_;
+};
+
+// The attachment of a layer-tree root item: the base-map layer and the file
+// it was loaded from.
+struct TTreeObject {
+    TGlobeLayer* Layer = nullptr;
+    std::string FileName;
+};
+
+class TfrmKvxMain : public QMainWindow,
+                    public TWindowHost,
+                    public IKvxMainServices,
+                    public IKvxMessageHost,
+                    public IStatusCaption {
+    Q_OBJECT
+
+public:
+    // FormCreate: every step of the window's creation, the map layers and
+    // the start-up database included.
+    explicit TfrmKvxMain(QWidget* parent = nullptr);
+    // FormDestroy.
+    ~TfrmKvxMain() override;
+
+    // ---- components (objectName = member name)
+    QFrame* Panel1 = nullptr;
+    TGlobe3* Map = nullptr;
+    TNavLogList* lstPlan = nullptr;
+    TGradientPanel* edtPlanDetails = nullptr;
+    QTreeWidget* treeLayers = nullptr;
+    QTreeWidget* TreeCurrentNavaid = nullptr;
+    QTreeWidget* TreeDpStar = nullptr;
+    QDockWidget* LayersDockPanel = nullptr;
+    QDockWidget* PlanDockPanel = nullptr;
+    QDockWidget* CurrentNavaidDockPanel = nullptr;
+    QDockWidget* DpStarDockPanel = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    // Panels 0 map centre, 1 selected object, 2 map scale, 3 hints.
+    std::array<QLabel*, 4> StatusPanels{};
+    QMenu* mnuRecentDatabases = nullptr;  // shows mruDb
+    QMenu* mnuRecentPlans = nullptr;      // shows fpMru
+    TMruList mruDb{6};
+    TMruList fpMru{10};
+
+    // The action of that name, or nullptr.
+    QAction* Action(const std::string& Name) const;
+    const std::map<std::string, QAction*>& Actions() const { return actions_; }
+
+    // ---- state the tests and the other windows read
+    bool Starting() const { return FStarting; }
+    bool DatabaseModified() const { return FDatabaseModified; }
+    void SetDatabaseModified(bool Value) { FDatabaseModified = Value; }
+    bool VersionCheckDue() const { return FVersionCheckDue; }
+    // How many new-version checks the first show started (0 or 1).
+    int VersionChecksStarted() const { return versionChecksStarted_; }
+    // The new-version checker, when there is one: started by the first show
+    // when a check is due.
+    std::function<void()> OnVersionCheck;
+    // Replaces Save Flight Plan As for the save question when set.
+    std::function<void()> OnSavePlanAs;
+    const int32_t* IpcLinkOptions() const { return FIpcLink; }
+    uint8_t CoordinateFormat() const { return FCoordinateFormat; }
+    const QRect& RestoreRect() const { return FRestoreRect; }
+    const std::string& AppTitle() const { return FAppTitle; }
+    const std::vector<std::string>& LayerFiles() const { return FLayerFiles; }
+    TNavIndex& NavIndex() { return *FNavIndex; }
+    const TRegionList& Regions() const { return FRegions; }
+    TKeyValueList& Alternates() { return FAlternates; }
+    TKeyValueList& Countries() { return FCountries; }
+    TZoomList& ZoomList() { return *FZoomList; }
+    TNavaidPresenters NavaidPresenters() const;
+    // The map's projection action that is checked: its number 0..7, or -1.
+    int CheckedProjection() const;
+
+    TGpsLayer* GpsLayer() const { return FGpsLayer; }
+    TGpsLayer* FixLayer() const { return FFixLayer; }
+    TNdbLayer* NdbLayer() const { return FNdbLayer; }
+    TVorLayer* VorLayer() const { return FVorLayer; }
+    TAirportLayer* AirportLayer() const { return FAirportLayer; }
+    TGlobeLayer* IlsLayer() const { return FIlsLayer; }
+    TGlobeLayer* MarkerLayer() const { return FMarkerLayer; }
+
+    // ---- life cycle
+    // The first show's work (projection, altitude mode, version rule, plan
+    // details); every show refreshes the scale read-out.
+    void FormShow();
+    void LoadSettings();
+    void SaveSettings();
+    void CreateMapLayers();
+    // The close query: true when the window may close.
+    bool FormCloseQuery();
+    // 6 Yes (saved), 7 No (also without asking for an unchanged plan), 2
+    // Cancel (also when Yes was answered but the plan did not get saved).
+    int QuerySavePlan();
+    // Save Flight Plan As, in the planner's own format.
+    void mnuSaveFlightPlanClick();
+
+    // ---- map handling (mainmap.cpp)
+    void LoadMapLayers();
+    void FreeLayerTreeObjects();
+    void TreeLayersItemChecked(QTreeWidgetItem* Item, int Column);
+    void ApplyMapColors() override;
+    void ApplyMapBaseColors() override;
+    // Shared handlers of the projection actions (Tag 0..7) and the grid
+    // actions (Tag 0 in front, 1 behind, 2 none).
+    void mnuCartesianClick(QAction* Sender);
+    void mnuGridInFrontClick(QAction* Sender);
+    // Status panel 0: the centre read-out (globe units); nothing while starting.
+    void ShowMapCenter(int32_t Longitude, int32_t Latitude);
+    // The centre read-out for the point under the projection's origin.
+    void ShowOriginCenter();
+    void ShowMapScale();
+    void SetNavaidSymbols(bool Large);
+    void SetNavaidLabels(bool PlanOnly);
+    void MapZoomed();
+
+    // ---- database (mainmap.cpp)
+    void ClearNavDatabase();
+    void TrimNavLayers();
+    // Clears the layers and loads the files into them; the number of files
+    // that loaded. The plan gets the index again; the start-up database is
+    // offered only when a file loaded and the layers hold navaids.
+    int LoadDatabaseFiles(const std::vector<std::string>& Files);
+    void mnuOpenClick();
+    void mruDbClick(const std::string& FileName);
+    void mnuSaveDatabaseClick();
+    // Offers the loaded navaids as startup.kvx4; never with empty layers.
+    bool SaveStartupDatabase();
+    // Files dropped on the window: only navigation databases are loaded.
+    void DropFiles(const std::vector<std::string>& Files);
+    bool NavLayersEmpty() const;
+
+    // ---- plan wiring (mainactions.cpp)
+    void ConnectPlanToLayers();
+    void SetAltitudeAction(int SettingsMode);
+    // 0 aircraft, 1 automatic, 2 manual: the settings' numbering.
+    int CheckedAltitudeMode() const;
+
+    // ---- IKvxMainServices
+    HWND Handle() override { return TWindowHost::Handle(); }
+    std::string ApplicationTitle() override;
+    std::string Caption() override;
+    void SetCaption(const std::string& Text) override;
+    bool ProcessMessages() override;
+    TCustomIniFile& Settings() override;
+    bool ExecuteWind(int& Direction, int& Speed, bool& SetAll) override;
+    bool ExecuteManualAlt(const std::string& Name, int& Speed, int& Alt) override;
+
+    // ---- IStatusCaption (the aircraft file shows its progress in the caption)
+    std::string GetCaption() const override;
+
+    // ---- IKvxMessageHost
+    TNavLayer* NavLayer(int Kind) override;
+    TFlightPlanObject* FlightPlan() override { return FFlightPlan; }
+    TAircraftBlock& Aircraft() override { return FAircraft; }
+    const TMagVar& MagVar() override;
+    TMapColorRecord& MapColors() override { return FMapColors; }
+    void RedrawMap() override;
+    void CenterMapOn(int32_t Longitude, int32_t Latitude) override;
+    void RunAltitudeAction(int Mode) override;
+    void ShowAutoRouteOptions() override;
+    void SetPlanDetails(const std::string& Text) override;
+    std::string PlanDetails() const;
+    void ShowHelpContext(int Context) override;
+
+    // ---- TWindowHost
+    LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
+
+signals:
+    // The window agreed to close: the program ends its message loop.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+
+private:
+    // ---- construction helpers (mainactions.cpp)
+    void CreateComponents();
+    // edtPlanDetails under the list of legs (its own file: the panel's
+    // alignment names clash with the map's).
+    QWidget* CreatePlanDetailsPanel(QWidget* Parent);
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    QAction* AddAction(const char* Name, const char* Caption, const char* Shortcut = nullptr,
+                       bool Checkable = false, QActionGroup* Group = nullptr, int Tag = 0);
+    void ConnectActions();
+    void RefreshMruMenus();
+    void UpdateActions();
+    // A Boolean switch: the check toggled by the user, applied and stored.
+    void StoreSwitch(const char* ActionName);
+    void ApplyLookAndFeel(QAction* Sender);
+    void ApplyScrollBars(QAction* Sender);
+    void ActionDdMmSsExecute(QAction* Sender);
+    void ApplyViewSwitch(const std::string& Name);
+    void mnuTexturedClick();
+    void mnuViewFullScreenClick();
+    void ApplyFullScreen(bool On);
+    void mnuShowIcaoIdClick();
+    void ActionUseTocBodExecute();
+    void ActionAltitudeExecute(QAction* Sender);
+    void SetTitleFromPlan();
+    void ReleaseServiceStore();
+
+    // ---- map (mainmap.cpp)
+    void TexturedFromSettings();
+    std::string MapsFolder() const;
+
+    TCustomIniFile& ServiceStore();
+
+    std::map<std::string, QAction*> actions_;
+    QActionGroup* grpProjection_ = nullptr;
+    QActionGroup* grpGrid_ = nullptr;
+    QActionGroup* grpLookAndFeel_ = nullptr;
+    QActionGroup* grpScrollBars_ = nullptr;
+    QActionGroup* grpAltitude_ = nullptr;
+    QActionGroup* grpLatLon_ = nullptr;
+    std::vector<QToolBar*> toolBars_;
+    // The store handed to the plan through Settings(); flushed and dropped
+    // before the window opens a store of its own and at the next event-loop turn.
+    std::unique_ptr<TDataStore> serviceStore_;
+
+    // ---- private state
+    bool FZoomWindowMode = false;
+    QRect FRestoreRect;
+    bool FStarting = true;
+    uint8_t FCoordinateFormat = 0;
+    TMapColorRecord FMapColors{};
+    std::string FAppTitle;
+    std::vector<std::string> FLayerFiles;
+    std::vector<std::unique_ptr<TTreeObject>> treeObjects_;
+
+    TGlobeLayer* FAircraftLayer = nullptr;
+    TAircraftPresenter* FAircraftPresenter = nullptr;
+    TGeoDataObject* FAircraftObject = nullptr;
+    TGlobeLayer* FFlyToLayer = nullptr;
+    TPointPresenter* FFlyToPresenter = nullptr;
+    TGeoDataObject* FFlyToObject = nullptr;
+    TGlobeLayer* FMeasureLayer = nullptr;
+    TPolylinePresenter* FMeasurePresenter = nullptr;
+    TGeoDataObject* FMeasureLine = nullptr;
+    TGlobeLayer* FTrackLayer = nullptr;
+    TPolylinePresenter* FTrackPresenter = nullptr;
+    TGeoDataObject* FTrackObject = nullptr;
+    TGlobeLayer* FCenterLayer = nullptr;
+    TCenterPresenter* FCenterPresenter = nullptr;
+    TFlightPlanLayer* FPlanLayer = nullptr;
+    TFlightPlanPresenter* FPlanPresenter = nullptr;
+    TGlobeLayer* FMarkerLayer = nullptr;
+    TMarkerPresenter* FMarkerPresenter = nullptr;
+    TGpsLayer* FFixLayer = nullptr;
+    TFixPresenter* FFixPresenter = nullptr;
+    TNdbLayer* FNdbLayer = nullptr;
+    TNdbPresenter* FNdbPresenter = nullptr;
+    TVorLayer* FVorLayer = nullptr;
+    TVorPresenter* FVorPresenter = nullptr;
+    TGlobeLayer* FApronLayer = nullptr;
+    TApronPresenter* FApronPresenter = nullptr;
+    TGlobeLayer* FTaxiwayLayer = nullptr;
+    TTaxiPresenter* FTaxiwayPresenter = nullptr;
+    TGpsLayer* FGpsLayer = nullptr;
+    TGpsPresenter* FGpsPresenter = nullptr;
+    TAirportLayer* FAirportLayer = nullptr;
+    TAirportPresenter* FAirportPresenter = nullptr;
+    TGlobeLayer* FIlsLayer = nullptr;
+    TIlsPresenter* FIlsPresenter = nullptr;
+
+    std::unique_ptr<TNavIndex> FNavIndex;
+    bool FPrinting = false;
+    bool FPlanUntitled = true;
+    std::string FPlanFileName;
+    int FPlanFileType = 1;
+    bool FDatabaseModified = false;
+    long double FMapCenter[2] = {0, 0};  // latitude, longitude in degrees
+    int32_t FLastMapPoint[2] = {0, 0};
+    TFlightPlanObject* FFlightPlan = nullptr;  // owned by the map
+    TAircraftBlock FAircraft{};
+    std::unique_ptr<TMagVar> FMagVar;
+    std::unique_ptr<TMagVarSource> magVarSource_;
+    std::unique_ptr<TZoomList> FZoomList;
+    TRegionList FRegions;
+    TKeyValueList FAlternates;
+    TKeyValueList FCountries;
+    bool FVersionCheckDue = false;
+    int versionChecksStarted_ = 0;
+    int32_t FIpcLink[2] = {2, 0};
+    std::unique_ptr<TNavLayerNavaids> navaids_;
+    bool quitRequested_ = false;
+    bool destroying_ = false;
+};
