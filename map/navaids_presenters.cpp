@@ -30,43 +30,6 @@ int Px(long double value)
     return static_cast<int>(std::lround(std::clamp(value, -limit, limit)));
 }
 
-// The canvas's pen, brush and text settings, put back when the scope ends.
-class TCanvasStateGuard {
-public:
-    explicit TCanvasStateGuard(TGlobeCanvas& canvas)
-        : canvas_(canvas),
-          pen_(canvas.Pen()),
-          brush_(canvas.Brush()),
-          font_(canvas.Font()),
-          textColor_(canvas.TextColor()),
-          textAlign_(canvas.TextAlign()),
-          transparent_(canvas.BkTransparent())
-    {
-    }
-    ~TCanvasStateGuard()
-    {
-        canvas_.SelectPen(pen_);
-        canvas_.SelectBrush(brush_);
-        if (font_)
-            canvas_.SelectFont(*font_);
-        else
-            canvas_.SelectNoFont();
-        canvas_.SetTextColor(textColor_);
-        canvas_.SetTextAlign(textAlign_);
-        canvas_.SetBkTransparent(transparent_);
-    }
-    TCanvasStateGuard(const TCanvasStateGuard&) = delete;
-    TCanvasStateGuard& operator=(const TCanvasStateGuard&) = delete;
-
-private:
-    TGlobeCanvas& canvas_;
-    TPenHandle pen_;
-    TBrushHandle brush_;
-    std::optional<TFontHandle> font_;
-    TColor textColor_;
-    uint32_t textAlign_;
-    bool transparent_;
-};
 
 void Line(TGlobeCanvas& canvas, long double x1, long double y1, long double x2, long double y2)
 {

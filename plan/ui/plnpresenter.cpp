@@ -20,39 +20,6 @@ constexpr long double DegToRad = 3.14159265358979323846264338327950288L / 180.0L
 constexpr long double UnitsPerMetre = 48.5961123110151L;
 constexpr TColor Navy = MakeGlobeColor(0, 0, 128);
 
-// The canvas's pen, brush and text settings, put back when the scope ends,
-// so the plan leaves the canvas as the layer handed it over.
-class TCanvasState {
-public:
-    explicit TCanvasState(TGlobeCanvas& canvas)
-        : canvas_(canvas), pen_(canvas.Pen()), brush_(canvas.Brush()), font_(canvas.Font()),
-          textColor_(canvas.TextColor()), textAlign_(canvas.TextAlign()), transparent_(canvas.BkTransparent())
-    {
-    }
-    ~TCanvasState()
-    {
-        canvas_.SelectPen(pen_);
-        canvas_.SelectBrush(brush_);
-        if (font_)
-            canvas_.SelectFont(*font_);
-        else
-            canvas_.SelectNoFont();
-        canvas_.SetTextColor(textColor_);
-        canvas_.SetTextAlign(textAlign_);
-        canvas_.SetBkTransparent(transparent_);
-    }
-    TCanvasState(const TCanvasState&) = delete;
-    TCanvasState& operator=(const TCanvasState&) = delete;
-
-private:
-    TGlobeCanvas& canvas_;
-    TPenHandle pen_;
-    TBrushHandle brush_;
-    std::optional<TFontHandle> font_;
-    TColor textColor_;
-    uint32_t textAlign_;
-    bool transparent_;
-};
 
 // Pixel coordinates far off the canvas stay well inside the 32-bit range.
 long double Held(long double v)
@@ -174,7 +141,7 @@ void TFlightPlanPresenter::Render(TGlobeObject& object)
     if (!globe || !plan || !globe->GetProjectionModel())
         return;
     TGlobeCanvas& canvas = globe->GetCanvas();
-    TCanvasState state(canvas);
+    TCanvasStateGuard state(canvas);
 
     PolylinePen().Select(object.Selected());
     const TPenHandle route = canvas.Pen();
