@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "app/helper.h"
+#include "app/main_mouse.h"
 #include "core/acftfile.h"
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
@@ -174,9 +175,6 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
 
     // Steps 17 to 21.
     FZoomWindowMode = false;
-    const TScreenPoint origin = Map->GetOrigin();
-    FLastMapPoint[0] = origin.X;
-    FLastMapPoint[1] = origin.Y;
     setAcceptDrops(true);
 
     // Step 22: the start-up database; a damaged file is reported by the loader.
@@ -216,6 +214,21 @@ TfrmKvxMain::~TfrmKvxMain()
     // The children outlive this part of the window (QWidget frees them
     // later): none may call back into it while they hide and go.
     Map->OnZoomed = nullptr;
+    Map->OnMouseDown = nullptr;
+    Map->OnMouseMove = nullptr;
+    Map->OnMouseUp = nullptr;
+    Map->OnMouseLeave = nullptr;
+    Map->OnMouseWheelDown = nullptr;
+    Map->OnMouseWheelUp = nullptr;
+    Map->OnClick = nullptr;
+    Map->OnPaint = nullptr;
+    Map->OnRender = nullptr;
+    Map->OnPaintGraticule = nullptr;
+    Map->OnKeyDown = nullptr;
+    if (lstPlan)
+        lstPlan->viewport()->removeEventFilter(this);
+    TreeCurrentNavaid->removeEventFilter(this);
+    treeLayers->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
     try {

@@ -7,7 +7,11 @@
 // The handlers live in several files of the same class: main.cpp (life
 // cycle, settings, services, messages, close query), mainmap.cpp (map
 // layers, colours, projection, status read-outs, database loading) and
-// mainactions.cpp (actions, menus, tool bars and the view switches).
+// mainactions.cpp (actions, menus, tool bars and the view switches),
+// main_view.cpp (zoom, rotation, centring, the view history, the map's
+// drawing events and the dialogs of the map commands) and main_mouse.cpp
+// (the map's mouse events, its context menu and dragging navaids onto the
+// list of legs).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -32,6 +36,8 @@ class TZoomList;
 
 class QAction;
 class QActionGroup;
+class QDrag;
+class QMimeData;
 class QDockWidget;
 class QFrame;
 class QLabel;
@@ -73,6 +79,10 @@ class TMarkerPresenter;
 class TApronPresenter;
 class TTaxiPresenter;
 class TCenterPresenter;
+class TAirportObject;
+class TMapMouseHandler;
+class TMainMapHost;
+enum class TRotateCommand;
 
 // A recent-files list of a menu: full paths, newest first, at most MaxCount.
 class TMruList {
@@ -106,6 +116,7 @@ class TfrmKvxMain : public QMainWindow,
                     public IKvxMessageHost,
                     public IStatusCaption {
     Q_OBJECT
+    friend class TMainMapHost;
 
 public:
     // FormCreate: every step of the window's creation, the map layers and
@@ -129,6 +140,7 @@ public:
     QStatusBar* StatusBar = nullptr;
     // Panels 0 map centre, 1 selected object, 2 map scale, 3 hints.
     std::array<QLabel*, 4> StatusPanels{};
+    QMenu* popMap = nullptr;              // the map's context menu
     QMenu* mnuRecentDatabases = nullptr;  // shows mruDb
     QMenu* mnuRecentPlans = nullptr;      // shows fpMru
     TMruList mruDb{6};
@@ -206,6 +218,62 @@ public:
     void SetNavaidLabels(bool PlanOnly);
     void MapZoomed();
 
+    // ---- map commands (main_view.cpp)
+    // Zoom in and out by 1.2 (the commands) or 1.05 (wheel and keys), and
+    // fit the world; each records the view it leaves first.
+    void btnZoomInClick();
+    void btnZoomOutClick();
+    void btnZoomAllClick();
+    void ZoomInStep();
+    void ZoomOutStep();
+    // Hands the current view to the view history.
+    void RecordView();
+    // Returns to the view recorded before the last view change; false when
+    // the history holds none.
+    bool ZoomBack();
+    // One rotation command: Step degrees (5 for the menu, 1 for Shift and
+    // the keys), within the command's limit, then the centre read-out.
+    void RotateMap(TRotateCommand Command, int Step = 5);
+    // The selected object's centre, else the "Center map" dialog.
+    void mnuCenterAtClick();
+    void mnuViewZoomWindowClick();
+    bool ZoomWindowMode() const { return FZoomWindowMode; }
+    void mnuCalculatorClick();
+    void mnuMapLayersClick();
+    void ActionColorsSetupExecute();
+    void mnuResetDefaultColorsClick();
+    // The keys of the map, the window and the current-navaid panel: Page
+    // Up/Down, Home, End and the numeric-pad + and -. Key becomes 0 when handled.
+    void FormKeyDown(int& Key, bool Shift);
+    bool PlanOnly() const { return FPlanOnly; }
+
+    // ---- map mouse (main_mouse.cpp)
+    TMapMouseHandler& MouseHandler() { return *mouse_; }
+    // Pixel of the last press or release on the map.
+    QPoint LastMapPoint() const;
+    // Status panel Index with Text, sized to the text + 10 pixels (0 when empty).
+    void SetStatusPanel(int Index, const std::string& Text);
+    std::string GetCountryName(const std::string& Region) const;
+    // The current-navaid panel and the departure/arrival tree belong to a
+    // later part of the program: these count the calls and hand them to the
+    // hooks when set.
+    void ShowCurrentNavaid(TGlobeObject* Object);
+    void FillDpStarTree(TAirportObject* Airport);
+    std::function<void(TGlobeObject*)> OnShowCurrentNavaid;
+    std::function<void(TAirportObject*)> OnFillDpStarTree;
+    int ShowCurrentNavaidCalls() const { return showCurrentNavaidCalls_; }
+    int FillDpStarTreeCalls() const { return fillDpStarTreeCalls_; }
+    // A navaid dragged from the map towards the list of legs.
+    void StartDragToPlan(TGlobeObject* Object);
+    // Runs a drag the map started; QDrag::exec when unset (tests drop it
+    // themselves).
+    std::function<Qt::DropAction(QDrag&)> RunDrag;
+    // The MIME type of a dragged navaid: "kind index" as text.
+    static const char* const NavaidMimeType;
+    // A drop on the list of legs at Pos (viewport pixels): the navaid goes
+    // in at the row under Pos, else at the end. False for other data.
+    bool lstPlanDragDrop(const QMimeData& Data, const QPoint& Pos);
+
     // ---- database (mainmap.cpp)
     void ClearNavDatabase();
     void TrimNavLayers();
@@ -237,6 +305,8 @@ public:
     TCustomIniFile& Settings() override;
     bool ExecuteWind(int& Direction, int& Speed, bool& SetAll) override;
     bool ExecuteManualAlt(const std::string& Name, int& Speed, int& Alt) override;
+    TDepartureChoice AskDeparturePosition(const IPlanNavaidLookup& Lookup,
+                                          const std::vector<TLegRecord>& Legs) override;
 
     // ---- IStatusCaption (the aircraft file shows its progress in the caption)
     std::string GetCaption() const override;
@@ -267,6 +337,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // ---- construction helpers (mainactions.cpp)
@@ -297,8 +368,15 @@ private:
     void SetTitleFromPlan();
     void ReleaseServiceStore();
 
-    // ---- map (mainmap.cpp)
+    // ---- map (mainmap.cpp, main_view.cpp, main_mouse.cpp)
     void TexturedFromSettings();
+    void CreateMapMouse();
+    void CreateMapMenu();
+    void ConnectMapEvents();
+    // The layer tree's handlers.
+    void TreeLayersItemExpanding(QTreeWidgetItem* Item);
+    void TreeLayersItemCollapsing(QTreeWidgetItem* Item);
+    void TreeLayersItemFocused(QTreeWidgetItem* Item);
     std::string MapsFolder() const;
 
     TCustomIniFile& ServiceStore();
@@ -317,6 +395,15 @@ private:
 
     // ---- private state
     bool FZoomWindowMode = false;
+    bool FPlanOnly = false;
+    // The rotations the window set last (X, Y, Z degrees). The map keeps
+    // +180 as -180; the window's limits need to know which side it came from.
+    int rotationSet_[3] = {0, 0, 0};
+    bool rotationKnown_ = false;
+    std::unique_ptr<TMainMapHost> mapHost_;
+    std::unique_ptr<TMapMouseHandler> mouse_;
+    int showCurrentNavaidCalls_ = 0;
+    int fillDpStarTreeCalls_ = 0;
     QRect FRestoreRect;
     bool FStarting = true;
     uint8_t FCoordinateFormat = 0;
@@ -367,7 +454,6 @@ private:
     int FPlanFileType = 1;
     bool FDatabaseModified = false;
     long double FMapCenter[2] = {0, 0};  // latitude, longitude in degrees
-    int32_t FLastMapPoint[2] = {0, 0};
     TFlightPlanObject* FFlightPlan = nullptr;  // owned by the map
     TAircraftBlock FAircraft{};
     std::unique_ptr<TMagVar> FMagVar;

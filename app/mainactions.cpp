@@ -29,6 +29,7 @@
 #include "core/kvxutils.h"
 #include "core/magvar.h"
 #include "core/ui/fullscreen.h"
+#include "app/maptexts.h"
 #include "map/navaids.h"
 #include "map/ui/Globe3.h"
 #include "plan/navlayers.h"
@@ -117,6 +118,7 @@ const TActionRow PlainActions[] = {
     {"ActionZoomIn", "Zoom &In", "Ctrl+I"},
     {"ActionZoomOut", "Zoom &Out", "Ctrl+U"},
     {"ActionZoomAll", "Zoom &All", "Ctrl+A"},
+    {"ActionZoomBack", "Zoom &Back", nullptr},
     {"ActionLookAndFeel", "&Look And Feel", nullptr},
     // Database
     {"ActionDatabase", "&Database", nullptr},
@@ -284,35 +286,16 @@ void TfrmKvxMain::CreateComponents()
     // The layer tree: checking shows or hides a layer, expanding lists its objects.
     connect(treeLayers, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { TreeLayersItemChecked(item, column); });
-    connect(treeLayers, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        auto* object = static_cast<TTreeObject*>(item->data(0, Qt::UserRole).value<void*>());
-        if (!object || !object->Layer || !object->Layer->Enabled() || item->childCount() > 0)
-            return;
-        const QSignalBlocker block(treeLayers);
-        std::vector<TGlobeObject*> objects = object->Layer->Objects();
-        std::stable_sort(objects.begin(), objects.end(), [](TGlobeObject* a, TGlobeObject* b) {
-            return QString::fromStdString(a->Title).compare(QString::fromStdString(b->Title), Qt::CaseInsensitive) < 0;
-        });
-        for (TGlobeObject* child : objects) {
-            auto* childItem = new QTreeWidgetItem(item);
-            childItem->setText(0, QString::fromStdString(child->Title));
-            childItem->setData(0, Qt::UserRole + 1, QVariant::fromValue(static_cast<void*>(child)));
-        }
-    });
-    connect(treeLayers, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-        const QSignalBlocker block(treeLayers);
-        qDeleteAll(item->takeChildren());
-    });
-    connect(treeLayers, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-        if (!item || !item->parent())
-            return;
-        auto* object = static_cast<TGlobeObject*>(item->data(0, Qt::UserRole + 1).value<void*>());
-        if (!object)
-            return;
-        Map->SetSelectedObject(object);
-        Map->CenterOnObject(object);
-        StatusPanels[1]->setText(QString::fromStdString(object->Title));
-    });
+    connect(treeLayers, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { TreeLayersItemExpanding(item); });
+    connect(treeLayers, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { TreeLayersItemCollapsing(item); });
+    connect(treeLayers, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem*) { TreeLayersItemFocused(item); });
+    connect(treeLayers, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { TreeLayersItemFocused(item); });
+    treeLayers->installEventFilter(this);
+
+    CreateMapMouse();
 }
 
 // ---------------------------------------------------------------------------
@@ -425,7 +408,7 @@ void TfrmKvxMain::CreateMenus()
     add(view, {"ActionViewStatusBar", "ActionViewToolbars", "", "ActionViewMapLayers", "ActionViewFlightPlanPanel",
                "ActionViewCurrentNavPanel", "ActionViewDpStarExplorer", "", "ActionViewFullScreen"});
     QMenu* zoom = menu(view, "ActionZoom");
-    add(zoom, {"ActionZoomIn", "ActionZoomOut", "ActionZoomAll", "ActionZoomWindow"});
+    add(zoom, {"ActionZoomIn", "ActionZoomOut", "ActionZoomAll", "ActionZoomWindow", "ActionZoomBack"});
     QMenu* look = menu(view, "ActionLookAndFeel");
     add(look, {"ActionUltraFlat", "ActionFlat", "ActionOffice11", "ActionStandard"});
 
@@ -487,6 +470,8 @@ void TfrmKvxMain::CreateMenus()
 
     QMenu* help = top("ActionHelp");
     add(help, {"ActionWhatsThis", "", "ActionAbout"});
+
+    CreateMapMenu();
 }
 
 void TfrmKvxMain::CreateToolBars()
@@ -617,64 +602,26 @@ void TfrmKvxMain::ConnectActions()
     on("ActionViewFullScreen", [this] { mnuViewFullScreenClick(); });
     on("ActionTextured", [this] { mnuTexturedClick(); });
     on("ActionUseTocBod", [this] { ActionUseTocBodExecute(); });
-    on("ActionZoomWindow", [this] {
-        FZoomWindowMode = true;
-        Map->MouseRotateButton = mzbNone;
-    });
-    auto recordView = [this] {
-        TZoomRecord record{};
-        Map->SaveViewState(record.ViewState);
-        const TViewRect extent = Map->ViewExtent();
-        record.Left = extent.Left;
-        record.Top = extent.Top;
-        record.Right = extent.Left + extent.Width;
-        record.Bottom = extent.Top + extent.Height;
-        FZoomList->Add(record);
+    on("ActionZoomWindow", [this] { mnuViewZoomWindowClick(); });
+    on("ActionZoomIn", [this] { btnZoomInClick(); });
+    on("ActionZoomOut", [this] { btnZoomOutClick(); });
+    on("ActionZoomAll", [this] { btnZoomAllClick(); });
+    on("ActionZoomBack", [this] { ZoomBack(); });
+    const std::pair<const char*, TRotateCommand> rotations[] = {
+        {"ActionRotateLeft", TRotateCommand::Left},     {"ActionRotateRight", TRotateCommand::Right},
+        {"ActionRotateTop", TRotateCommand::Top},       {"ActionRotateBottom", TRotateCommand::Bottom},
+        {"ActionRotateZLeft", TRotateCommand::ZLeft},   {"ActionRotateZRight", TRotateCommand::ZRight},
+        {"ActionRotateReset", TRotateCommand::Reset},
     };
-    on("ActionZoomIn", [this, recordView] {
-        recordView();
-        Map->BeginUpdate();
-        Map->SetZoom(Map->GetScaleFactor() * 1.2L);
-        Map->EndUpdate();
-        ShowMapScale();
-    });
-    on("ActionZoomOut", [this, recordView] {
-        recordView();
-        Map->BeginUpdate();
-        Map->SetZoom(Map->GetScaleFactor() / 1.2L);
-        Map->EndUpdate();
-        ShowMapScale();
-    });
-    on("ActionZoomAll", [this, recordView] {
-        recordView();
-        Map->ZoomToRect({});
-        ShowMapScale();
-    });
-    auto rotate = [this](int index, int step, int limit) {
-        int value = Map->GetRotation(index) + step;
-        value = step > 0 ? std::min(value, limit) : std::max(value, limit);
-        Map->SetRotation(index, value);
-        ShowOriginCenter();
-    };
-    on("ActionRotateLeft", [rotate] { rotate(5, 5, 180); });
-    on("ActionRotateRight", [rotate] { rotate(5, -5, -180); });
-    on("ActionRotateTop", [rotate] { rotate(6, 5, 90); });
-    on("ActionRotateBottom", [rotate] { rotate(6, -5, -90); });
-    on("ActionRotateZLeft", [rotate] { rotate(4, -5, -180); });
-    on("ActionRotateZRight", [rotate] { rotate(4, 5, 180); });
-    on("ActionRotateReset", [this] {
-        Map->SetXRotationInDegs(23);
-        Map->SetYRotationInDegs(0);
-        Map->SetZRotationInDegs(0);
-        ShowOriginCenter();
-    });
-    on("ActionResetColors", [this] {
-        if (AskQuestion("Reset to default colors. Are you sure?", true) != IDYES)
-            return;
-        FMapColors = DefaultMapColors;
-        ApplyMapColors();
-        ApplyMapBaseColors();
-    });
+    for (const auto& [name, command] : rotations) {
+        const TRotateCommand c = command;
+        on(name, [this, c] { RotateMap(c); });
+    }
+    on("ActionCenterOn", [this] { mnuCenterAtClick(); });
+    on("ActionCalculator", [this] { mnuCalculatorClick(); });
+    on("ActionMapLayers", [this] { mnuMapLayersClick(); });
+    on("ActionColorsSetup", [this] { ActionColorsSetupExecute(); });
+    on("ActionResetColors", [this] { mnuResetDefaultColorsClick(); });
 
     // Leg commands: one call on the plan each.
     on("ActionDeleteLeg", [this] { FFlightPlan->DeleteSelectedLeg(); });

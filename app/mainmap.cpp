@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "plan/ui/plnpresenter.h"
+#include "app/maptexts.h"
 #include "core/container.h"
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
@@ -616,6 +617,7 @@ void TfrmKvxMain::SetNavaidSymbols(bool Large)
 
 void TfrmKvxMain::SetNavaidLabels(bool PlanOnly)
 {
+    FPlanOnly = PlanOnly;
     if (FGpsPresenter) {
         FGpsPresenter->FlightPlanOnly = PlanOnly;
         FGpsPresenter->CustomDrawText = true;
@@ -654,14 +656,9 @@ void TfrmKvxMain::ShowMapCenter(int32_t Longitude, int32_t Latitude)
         return;
     const long double lat = Latitude / UnitsPerDegree;
     const long double lon = Longitude / UnitsPerDegree;
-    std::string position;
-    FormatLatLon(FCoordinateFormat == 1, position, lat, lon, InvariantFormatSettings);
-    const long double mag = FMagVar ? -FMagVar->GetVariation(lat, lon) : 0;
-    const std::string text = "Center: " + position +
-                             Format(" (%0.5f, %0.5f)", {static_cast<double>(lat), static_cast<double>(lon)}) +
-                             Format(" - Mag: %0.1f", {static_cast<double>(mag)}) + "\u00B0";
+    const long double variation = FMagVar ? FMagVar->GetVariation(lat, lon) : 0;
     QLabel* panel = StatusPanels[0];
-    panel->setText(QString::fromStdString(text));
+    panel->setText(QString::fromStdString(MapCenterText(FCoordinateFormat, lat, lon, variation)));
     panel->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(panel->text()) + 24);
     FMapCenter[0] = lat;
     FMapCenter[1] = lon;
@@ -680,9 +677,8 @@ void TfrmKvxMain::ShowOriginCenter()
 
 void TfrmKvxMain::ShowMapScale()
 {
-    const long double perInch = Map->GetUnitsPerInch() / UnitsPerNauticalMile;
     QLabel* panel = StatusPanels[2];
-    panel->setText(QString::fromStdString(Format("Dist: %0.1f nm", {static_cast<double>(perInch * 10)})));
+    panel->setText(QString::fromStdString(MapScaleText(Map->GetUnitsPerInch())));
     panel->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(panel->text()) + 24);
 }
 
@@ -715,6 +711,8 @@ void TfrmKvxMain::ClearNavDatabase()
     if (FNavIndex)
         FNavIndex->Clear();
     FRegions.clear();
+    // The plug-ins' copies of the intersections' records go with them.
+    DropGpsRecordBlocks();
     Map->EndUpdate();
 }
 

@@ -1,0 +1,248 @@
+// The main window's side of the map's mouse handling: the adapter through
+// which TMapMouseHandler reaches the window, the wiring of the map's events,
+// the map's context menu, and dragging a navaid from the map onto the list
+// of legs (the drag carries the navaid's kind and its index in its layer).
+#include "app/main.h"
+
+#include <QAction>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTreeWidget>
+
+#include <sstream>
+
+#include "app/main_mouse.h"
+#include "app/mainmsgs.h"
+#include "app/mapdraw.h"
+#include "app/mapmouse.h"
+#include "core/kvxconst.h"
+#include "core/magvar.h"
+#include "map/navaids.h"
+#include "map/navindex.h"
+#include "map/ui/Globe3.h"
+#include "plan/plnobj.h"
+#include "plan/ui/navloglist.h"
+
+const char* const TfrmKvxMain::NavaidMimeType = "application/x-kvx-navaid";
+
+namespace {
+
+// The plan's kind code of a navaid the list of legs takes; 0 for any other object.
+int PlanKind(const TGlobeObject* Object)
+{
+    if (dynamic_cast<const TVorObject*>(Object))
+        return kcVor;
+    if (dynamic_cast<const TNdbObject*>(Object))
+        return kcNdb;
+    if (dynamic_cast<const TGpsObject*>(Object))
+        return kcGps;
+    if (dynamic_cast<const TFixObject*>(Object))
+        return kcFix;
+    if (dynamic_cast<const TAirportObject*>(Object))
+        return kcAirport;
+    return 0;
+}
+
+// "kind index" of a dragged navaid; false for anything else.
+bool ReadNavaidData(const QMimeData& Data, TPlanNavaidRef& Navaid)
+{
+    if (!Data.hasFormat(TfrmKvxMain::NavaidMimeType))
+        return false;
+    std::istringstream in(Data.data(TfrmKvxMain::NavaidMimeType).toStdString());
+    TPlanNavaidRef ref;
+    if (!(in >> ref.Kind >> ref.Index) || ref.Index < 0)
+        return false;
+    Navaid = ref;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Wiring
+
+void TfrmKvxMain::CreateMapMouse()
+{
+    mapHost_ = std::make_unique<TMainMapHost>(*this);
+    mouse_ = std::make_unique<TMapMouseHandler>(*mapHost_);
+    ConnectMapEvents();
+
+    // The list of legs takes navaids dragged from the map.
+    lstPlan->viewport()->setAcceptDrops(true);
+    lstPlan->viewport()->installEventFilter(this);
+    TreeCurrentNavaid->installEventFilter(this);
+}
+
+void TfrmKvxMain::ConnectMapEvents()
+{
+    TMapMouseHandler* h = mouse_.get();
+    Map->OnMouseDown = [h](TGlobe3* s, TMouseButton b, TShiftState sh, int x, int y) { h->MapMouseDown(s, b, sh, x, y); };
+    Map->OnMouseMove = [h](TGlobe3* s, TShiftState sh, int x, int y) { h->MapMouseMove(s, sh, x, y); };
+    Map->OnMouseUp = [h](TGlobe3* s, TMouseButton b, TShiftState sh, int x, int y) { h->MapMouseUp(s, b, sh, x, y); };
+    Map->OnMouseLeave = [h](TGlobe3* s) { h->MapMouseLeave(s); };
+    Map->OnMouseWheelDown = [h](TGlobe3* s, TShiftState sh, int x, int y, bool& handled) {
+        h->MapMouseWheelDown(s, sh, x, y, handled);
+    };
+    Map->OnMouseWheelUp = [h](TGlobe3* s, TShiftState sh, int x, int y, bool& handled) {
+        h->MapMouseWheelUp(s, sh, x, y, handled);
+    };
+    Map->OnClick = [h](TGlobe3* s) { h->MapClick(s); };
+    Map->OnPaint = [h](TCustomGlobe3* s) { h->MapPaint(static_cast<TGlobe3*>(s)); };
+    Map->OnRender = [this](TCustomGlobe3*) {
+        TMapRenderState state;
+        const QAction* shadow = Action("ActionShadow");
+        state.Shadow = shadow && shadow->isChecked();
+        state.Printing = FPrinting;
+        // No simulator link runs yet: the shadow follows the system clock.
+        state.ShadowTime = MapShadowTime(TSimTime{}, UtcNowDateTime());
+        state.GridColor = static_cast<TColor>(FMapColors.GridColor);
+        ::MapRender(*Map, state);
+    };
+    Map->OnPaintGraticule = [this](TCustomGlobe3*) { ::MapPaintGraticule(*Map); };
+    Map->OnKeyDown = [this](TGlobe3*, int& key, TShiftState shift) { FormKeyDown(key, (shift & ssShift) != 0); };
+    Map->MouseZoomButton = mzbMiddle;
+    Map->MouseSelectButton = mzbLeft;
+    Map->MouseRotateButton = mzbLeft;
+    Map->MultiSelect = false;
+}
+
+void TfrmKvxMain::CreateMapMenu()
+{
+    popMap = new QMenu(this);
+    popMap->setObjectName("popMap");
+    const std::initializer_list<const char*> names = {
+        "ActionAddAsLast", "ActionInsertBefore", "", "ActionCenterOn", "ActionZoomIn", "ActionZoomOut",
+        "ActionZoomAll", "ActionZoomWindow", "ActionZoomBack", "", "ActionRotateLeft", "ActionRotateRight",
+        "ActionRotateTop", "ActionRotateBottom", "ActionRotateReset", "", "ActionMapLayers", "ActionViewFullScreen"};
+    for (const char* name : names) {
+        if (*name == '\0')
+            popMap->addSeparator();
+        else if (QAction* a = Action(name))
+            popMap->addAction(a);
+    }
+}
+
+bool TfrmKvxMain::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (lstPlan && Watched == lstPlan->viewport()) {
+        switch (Event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDragMoveEvent*>(Event);
+            TPlanNavaidRef navaid;
+            if (!ReadNavaidData(*e->mimeData(), navaid))
+                return false;  // files and the list's own drags go on to the list
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(Event);
+            if (!lstPlanDragDrop(*e->mimeData(), e->position().toPoint()))
+                return false;
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            return true;
+        }
+        default:
+            break;
+        }
+    } else if (Watched == treeLayers && Event->type() == QEvent::FocusIn) {
+        // TreeLayersEnter: the map's hover hint goes away.
+        if (mouse_)
+            mouse_->HideMapHint();
+    } else if (Watched == TreeCurrentNavaid && Event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(Event)->key();
+        FormKeyDown(key, (static_cast<QKeyEvent*>(Event)->modifiers() & Qt::ShiftModifier) != 0);
+        if (key == 0)
+            return true;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------------------
+// Services of the mouse handling
+
+QPoint TfrmKvxMain::LastMapPoint() const
+{
+    return mouse_ ? mouse_->LastMapPoint() : QPoint();
+}
+
+void TfrmKvxMain::SetStatusPanel(int Index, const std::string& Text)
+{
+    if (Index < 0 || Index >= static_cast<int>(StatusPanels.size()))
+        return;
+    QLabel* panel = StatusPanels[static_cast<size_t>(Index)];
+    panel->setText(QString::fromStdString(Text));
+    // The selected object's panel is exactly as wide as its text; the last
+    // panel takes the rest of the bar.
+    if (Index == 1)
+        panel->setFixedWidth(Text.empty() ? 0 : QFontMetrics(font()).horizontalAdvance(panel->text()) + 10);
+}
+
+std::string TfrmKvxMain::GetCountryName(const std::string& Region) const
+{
+    const TPcharObject* country = FCountries.ValueOf(Region);
+    return country ? country->Text : std::string();
+}
+
+void TfrmKvxMain::ShowCurrentNavaid(TGlobeObject* Object)
+{
+    ++showCurrentNavaidCalls_;
+    if (OnShowCurrentNavaid)
+        OnShowCurrentNavaid(Object);
+}
+
+void TfrmKvxMain::FillDpStarTree(TAirportObject* Airport)
+{
+    ++fillDpStarTreeCalls_;
+    if (OnFillDpStarTree)
+        OnFillDpStarTree(Airport);
+}
+
+// ---------------------------------------------------------------------------
+// Dragging a navaid onto the list of legs
+
+void TfrmKvxMain::StartDragToPlan(TGlobeObject* Object)
+{
+    const int kind = PlanKind(Object);
+    if (kind == 0)
+        return;  // ILS, markers, base-map objects: the plan has no leg for them
+    auto* data = new QMimeData;
+    data->setData(NavaidMimeType, QByteArray::number(kind) + ' ' + QByteArray::number(Object->Index()));
+    data->setText(QString::fromStdString(Object->Title));
+    auto* drag = new QDrag(Map);
+    drag->setMimeData(data);
+    if (RunDrag)
+        RunDrag(*drag);
+    else
+        drag->exec(Qt::CopyAction);
+    drag->deleteLater();
+}
+
+bool TfrmKvxMain::lstPlanDragDrop(const QMimeData& Data, const QPoint& Pos)
+{
+    TPlanNavaidRef navaid;
+    if (!FFlightPlan || !ReadNavaidData(Data, navaid))
+        return false;
+    int index = FFlightPlan->LegCount();
+    if (QTreeWidgetItem* row = lstPlan->itemAt(Pos)) {
+        const int at = lstPlan->indexOfTopLevelItem(row);
+        if (at >= 0 && at < index)
+            index = at;
+    }
+    {
+        // The list reports no changes while the plan rebuilds it.
+        const QSignalBlocker block(lstPlan);
+        FFlightPlan->InsertNavaid(index, navaid);
+    }
+    UpdateActions();
+    return true;
+}
