@@ -720,6 +720,11 @@ void TfrmKvxMain::TrimNavLayers()
 {
     if (FNavIndex)
         FNavIndex->SetCapacity(FNavIndex->Count());
+    for (TGlobeLayer* layer : std::initializer_list<TGlobeLayer*>{FGpsLayer, FFixLayer, FNdbLayer, FVorLayer,
+                                                                 FAirportLayer, FIlsLayer, FMarkerLayer,
+                                                                 FApronLayer, FTaxiwayLayer, FCenterLayer})
+        if (layer)
+            layer->TrimObjects();
 }
 
 bool TfrmKvxMain::NavLayersEmpty() const

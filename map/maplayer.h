@@ -140,6 +140,8 @@ public:
     void AddObject(TGlobeObject* object) override;
     void RemoveObject(TGlobeObject* object) override;
     int ObjectCount() const override { return static_cast<int>(objects_.size()); }
+    // Gives back the room of the object list beyond its count.
+    void TrimObjects() { objects_.shrink_to_fit(); }
     int IndexOfObject(const TGlobeObject* object) const override;
     void MoveObject(int from, int to) override;
     void ResetBounds() override { Bounds = {}; }
