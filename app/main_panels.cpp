@@ -2,6 +2,8 @@
 // is the text shown.
 #include "app/main.h"
 
+#include <QPalette>
+
 #include "core/ui/GradientPanel.h"
 
 QWidget* TfrmKvxMain::CreatePlanDetailsPanel(QWidget* Parent)
@@ -9,6 +11,10 @@ QWidget* TfrmKvxMain::CreatePlanDetailsPanel(QWidget* Parent)
     edtPlanDetails = new TGradientPanel(Parent);
     edtPlanDetails->setObjectName("edtPlanDetails");
     edtPlanDetails->setMinimumHeight(20);
+    // White on the navy-to-blue gradient, so the line reads.
+    QPalette pal = edtPlanDetails->palette();
+    pal.setColor(edtPlanDetails->foregroundRole(), Qt::white);
+    edtPlanDetails->setPalette(pal);
     return edtPlanDetails;
 }
 

@@ -11,7 +11,7 @@
 
 // Every colour is a signed 32-bit COLORREF, 0x00BBGGRR (low byte red).
 #pragma pack(push, 1)
-struct TMapColorRecord {
+struct alignas(4) TMapColorRecord {
     int32_t GlobeColor;
     int32_t LandFillColor;
     int32_t LandOutLineColor;
@@ -51,6 +51,10 @@ struct TMapColorRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(TMapColorRecord) == 140);
+// Every field is a 32-bit colour at a multiple of 4, so the record keeps the
+// alignment of its fields wherever it lives (members are reached through
+// member pointers and references, which must not be misaligned).
+static_assert(alignof(TMapColorRecord) == 4);
 static_assert(offsetof(TMapColorRecord, GlobeColor) == 0);
 static_assert(offsetof(TMapColorRecord, MapBackGroundColor) == 16);
 static_assert(offsetof(TMapColorRecord, IlsColor) == 64);

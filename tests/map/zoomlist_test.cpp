@@ -43,7 +43,7 @@ TEST(ZoomList, EmptyListCannotMove)
     EXPECT_EQ(list.CurrentIndex(), -1);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Current().Left, 0);
-    EXPECT_EQ(list.Current().ViewState.XOrigin, 0);
+    EXPECT_EQ(int32_t{list.Current().ViewState.XOrigin}, 0);
 }
 
 TEST(ZoomList, BackReturnsViewsNewestFirst)
@@ -62,7 +62,7 @@ TEST(ZoomList, BackReturnsViewsNewestFirst)
     EXPECT_EQ(r.Top, -3);
     EXPECT_EQ(r.Right, 103);
     EXPECT_EQ(r.Bottom, 203);
-    EXPECT_EQ(r.ViewState.XOrigin, 30);
+    EXPECT_EQ(int32_t{r.ViewState.XOrigin}, 30);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_TRUE(list.CanGoForward());
 

@@ -1,8 +1,9 @@
 // screens: takes the README's pictures of the planner. Run under Xvfb with
 // the sample database in the data folder (scripts/screenshots.sh does both):
 // it starts the planner as a user would, plans Seattle to Boise with the
-// automatic routing, centres the map on the route and saves one picture of
-// the whole display per projection named on the command line.
+// automatic routing, centres the map on the route and saves a picture of the
+// window as it opened (Start.png) and one per projection named on the
+// command line.
 //
 // Usage: screens OUTDIR [PROJECTION_ACTION ...]   (e.g. ActionSpherical)
 #include <QAction>
@@ -62,6 +63,20 @@ int main(int argc, char** argv)
     hooks.Started = [&](TfrmKvxMain& Main) {
         Main.move(0, 0);
         Main.resize(1260, 820);
+        const auto shoot = [&](const std::string& Name) {
+            Settle(1500);
+            const std::string file = outDir + "/" + Name + ".png";
+            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+            if (shot.isNull() || !shot.copy(0, 0, Main.frameGeometry().width(), Main.frameGeometry().height())
+                                       .save(QString::fromStdString(file))) {
+                std::fprintf(stderr, "screens: cannot save %s\n", file.c_str());
+                ++failures;
+            } else {
+                std::printf("Written %s\n", file.c_str());
+            }
+        };
+        // The window as it opens: the whole world on the base map.
+        shoot("Start");
         TFlightPlanObject* plan = Main.FlightPlan();
         const int sea = AirportIndex(Main, "KSEA"), boi = AirportIndex(Main, "KBOI"), geg = AirportIndex(Main, "KGEG");
         if (plan && sea >= 0 && boi >= 0) {
@@ -78,21 +93,16 @@ int main(int argc, char** argv)
             if (QAction* action = Main.Action(name))
                 action->trigger();
             // Between Seattle and Boise, about 450 NM across the map.
-            Main.Map->CenterOn(static_cast<int32_t>(-119.6 * 5400000), static_cast<int32_t>(45.6 * 5400000));
-            Main.Map->SetZoom(name == "ActionMercator" ? 1.2e-5L : 1.6e-5L);
+            const auto lon = static_cast<int32_t>(-119.6 * 5400000), lat = static_cast<int32_t>(45.6 * 5400000);
+            Main.Map->CenterOn(lon, lat);
+            Main.Map->SetZoom(name == "ActionMercator" ? 1.3e-5L : 1.6e-5L);
+            Main.ShowMapCenter(lon, lat);
+            Main.ShowMapScale();
             Main.Map->Redraw();
-            Settle(1500);
-            const std::string file = outDir + "/" + name.substr(6) + ".png";
-            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-            if (shot.isNull() || !shot.copy(0, 0, Main.frameGeometry().width(), Main.frameGeometry().height())
-                                       .save(QString::fromStdString(file))) {
-                std::fprintf(stderr, "screens: cannot save %s\n", file.c_str());
-                ++failures;
-            } else {
-                std::printf("Written %s\n", file.c_str());
-            }
+            shoot(name.substr(6));
         }
-        plan->SetModified(false);
+        if (plan)
+            plan->SetModified(false);
         Main.close();
     };
     const int rc = PlannerMain(argc, argv, hooks);
