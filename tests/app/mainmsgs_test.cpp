@@ -15,39 +15,17 @@
 #include "plan/kvxmsgs.h"
 #include "plan/plnobj.h"
 #include "platform/folders.h"
+#include "tests/app/navfixture.h"
 #include "tests/map/navtestmap.h"
 
 namespace {
-
-// The map's navaid layers as the main window keeps them, with nothing drawn.
-struct TNavaidLayers {
-    TLayeredGlobe Map;
-    TGpsLayer* Gps = new TGpsLayer(&Map);
-    TNdbLayer* Ndb = new TNdbLayer(&Map);
-    TVorLayer* Vor = new TVorLayer(&Map);
-    TAirportLayer* Airport = new TAirportLayer(&Map);
-    TNavLayer* Ils = new TNavLayer(&Map);
-    TNavLayer* Fix = new TNavLayer(&Map);
-
-    TNavLayer* ByKind(int Kind)
-    {
-        switch (Kind) {
-        case kcGps: return Gps;
-        case kcNdb: return Ndb;
-        case kcVor: return Vor;
-        case kcAirport: return Airport;
-        case kcIls: return Ils;
-        case kcFix: return Fix;
-        default: return nullptr;
-        }
-    }
-};
 
 // The main window stand-in: the message host behind a window handle. It
 // records what the handlers asked it to do.
 class TFakeMainWindow final : public TWindowHost, public IKvxMessageHost {
 public:
-    TNavaidLayers Layers;
+    TLayeredGlobe Map;  // nothing drawn
+    TNavaidLayers Layers{Map};
     TFlightPlanObject* Plan = nullptr;
     TAircraftBlock AircraftBlock{};
     TMagVar Variation;
@@ -154,34 +132,25 @@ protected:
         w.Plan = &plan;
         plan.SetAircraft(Cessna());
         TNavaidLayers& l = w.Layers;
-        vor0 = new TVorObject(l.Vor, nullptr);
-        vor0->AssignRecord(VorRec("DKB", "ED", 49.14, 10.24, 117'800'000));
-        vor1 = new TVorObject(l.Vor, nullptr);
-        vor1->AssignRecord(VorRec("FFM", "ED", 50.05, 8.64, 114'200'000));
-        ndb0 = new TNdbObject(l.Ndb, nullptr);
-        ndb0->AssignRecord(NdbRec("ALF", "ED", 50.1, 8.3, 415));
-        ndb1 = new TNdbObject(l.Ndb, nullptr);
-        ndb1->AssignRecord(NdbRec("BRV", "ED", 53.5, 8.6, 382));
+        vor0 = l.Add<TVorObject>(l.Vor, VorRec("DKB", "ED", 49.14, 10.24, 117'800'000));
+        vor1 = l.Add<TVorObject>(l.Vor, VorRec("FFM", "ED", 50.05, 8.64, 114'200'000));
+        ndb0 = l.Add<TNdbObject>(l.Ndb, NdbRec("ALF", "ED", 50.1, 8.3, 415));
+        ndb1 = l.Add<TNdbObject>(l.Ndb, NdbRec("BRV", "ED", 53.5, 8.6, 382));
         gps0 = new TGpsObject(l.Gps, nullptr);
         gps0->AssignRecord(GpsRec("DOMUX", "ED", 50.5, 9.0),
                            {Segment(kcJetRoute, "UL607", "ERLOK", "KOVAN", 51.0, 9.5),
                             Segment(kcVictorAirway, "T161", "", "ABSAM", 50.2, 8.8)});
-        gps1 = new TGpsObject(l.Gps, nullptr);
-        gps1->AssignRecord(GpsRec("ERLOK", "LF", 49.5, 7.0));
+        gps1 = l.Add<TGpsObject>(l.Gps, GpsRec("ERLOK", "LF", 49.5, 7.0));
         // Three ILS against one fix: an index valid for one layer is not for the other.
-        for (const char* ident : {"IFNE", "IFNW", "IFNS"}) {
-            ils.push_back(new TIlsObject(l.Ils, nullptr));
-            ils.back()->AssignRecord(IlsRec(ident, 50.04, 8.53));
-        }
-        fix0 = new TFixObject(l.Fix, nullptr);
-        fix0->AssignRecord(FixRec("MYHOME", 50.2, 8.7));
+        for (const char* ident : {"IFNE", "IFNW", "IFNS"})
+            ils.push_back(l.Add<TIlsObject>(l.Ils, IlsRec(ident, 50.04, 8.53)));
+        fix0 = l.Add<TFixObject>(l.Fix, FixRec("MYHOME", 50.2, 8.7));
         eddf = new TAirportObject(l.Airport, nullptr);
         eddf->AssignRecord(AirportRec("EDDF", 50.03, 8.57),
                            {RunwayRec(50.03, 8.53, 25, rdRight), RunwayRec(50.04, 8.59, 18, rdNone)},
                            {{1, 118'025'000}, {9, 119'900'000}, {5, 121'800'000}},
                            {ParkingRec(2, 5, 12, 50.05, 8.58)});
-        eddm = new TAirportObject(l.Airport, nullptr);
-        eddm->AssignRecord(AirportRec("EDDM", 48.35, 11.79));
+        eddm = l.Add<TAirportObject>(l.Airport, AirportRec("EDDM", 48.35, 11.79));
     }
 
     TFlightPlanObject plan;
@@ -310,14 +279,11 @@ TEST_F(MainMessagesTest, CopyDataLookUps)
 {
     // Near the pole a degree of longitude is a few metres: a navaid 0.6
     // degree east is well inside 5,500 m but outside the half-degree window.
-    auto* polar = new TVorObject(w.Layers.Vor, nullptr);
-    polar->AssignRecord(VorRec("POL", "ED", 89.99, 10.0, 113'000'000));
+    auto* polar = w.Layers.Add<TVorObject>(w.Layers.Vor, VorRec("POL", "ED", 89.99, 10.0, 113'000'000));
     // Two VORs called TWN 0.04 degree (4.4 km) apart: from north of both the
     // first is beyond 5,500 m, the second within.
-    auto* twinFar = new TVorObject(w.Layers.Vor, nullptr);
-    twinFar->AssignRecord(VorRec("TWN", "ED", 40.00, 5.0, 113'100'000));
-    auto* twinNear = new TVorObject(w.Layers.Vor, nullptr);
-    twinNear->AssignRecord(VorRec("TWN", "ED", 40.04, 5.0, 113'200'000));
+    auto* twinFar = w.Layers.Add<TVorObject>(w.Layers.Vor, VorRec("TWN", "ED", 40.00, 5.0, 113'100'000));
+    auto* twinNear = w.Layers.Add<TVorObject>(w.Layers.Vor, VorRec("TWN", "ED", 40.04, 5.0, 113'200'000));
 
     struct Case {
         const char* name;

@@ -19,6 +19,8 @@
 #include "map/navindex.h"
 #include "plan/ui/lbform.h"
 #include "platform/dialogs.h"
+#include "tests/app/navfixture.h"
+#include "tests/map/navtestmap.h"
 
 namespace {
 
@@ -26,11 +28,6 @@ namespace {
 // the centre pixel (400, 300) of an 800 x 600 canvas, so positions and
 // pixels convert by hand.
 constexpr double CentreLon = 8.0, CentreLat = 50.0, PixelsPerDegree = 100.0;
-
-int32_t Units(double degrees)
-{
-    return static_cast<int32_t>(std::lround(degrees * GlobeUnitsPerDegree));
-}
 
 QPoint Pixel(double lon, double lat)
 {
@@ -67,24 +64,9 @@ public:
         Line = new TGeoDataObject(measuring, "Measuring", 0, nullptr);
     }
 
-    // ---- the map's navaids
-    TNdbLayer* Ndb = new TNdbLayer(&map_);
-    TVorLayer* Vor = new TVorLayer(&map_);
-    TNavLayer* Ils = new TNavLayer(&map_);
-    TAirportLayer* Airport = new TAirportLayer(&map_);
-    TGpsLayer* Gps = new TGpsLayer(&map_);
-    TNavLayer* Fix = new TNavLayer(&map_);
-    TNavIndex Index;
+    TNavaidLayers Nav{map_};
     TGeoDataObject* Line = nullptr;
 
-    template <class Object, class Record>
-    Object* Add(TNavLayer* layer, const Record& record, int16_t kind)
-    {
-        auto* o = new Object(layer, nullptr);
-        o->AssignRecord(record);
-        Index.Add(layer->ObjectCount() - 1, kind);
-        return o;
-    }
     // Lays the objects out as a paint does, so the map finds them under a pixel.
     void Render() { map_.grab(); }
 
@@ -101,19 +83,8 @@ public:
 
     // ---- IMapMouseHost
     TGlobe3& Map() override { return map_; }
-    const TNavIndex& NavIndex() override { return Index; }
-    TNavLayer* NavLayer(int Kind) override
-    {
-        switch (Kind) {
-        case kcNdb: return Ndb;
-        case kcIls: return Ils;
-        case kcVor: return Vor;
-        case kcAirport: return Airport;
-        case kcGps: return Gps;
-        case kcFix: return Fix;
-        default: return nullptr;
-        }
-    }
+    const TNavIndex& NavIndex() override { return Nav.Index; }
+    TNavLayer* NavLayer(int Kind) override { return Nav.ByKind(Kind); }
     TGeoDataObject* MeasureLine() override { return Line; }
     int LatLonMode() override { return 1; }
     const TMagVar* MagVar() override { return nullptr; }
@@ -131,58 +102,11 @@ public:
     void SetZoomWindowMode(bool Value) override { ZoomWindow = Value; }
 };
 
-_tag_vor_rec VorRec(const char* ident, double lon, double lat)
+// The fixture's VORs share the name and frequency of the Frankfurt VOR/DME.
+_tag_vor_rec FrankfurtVor(const char* ident, double lon, double lat)
 {
-    _tag_vor_rec r{};
-    r.Kind = kcVor;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.Freq = 114'200'000;
-    r.SetIdent(ident);
-    r.SetName("FRANKFURT");
+    _tag_vor_rec r = VorRec(ident, "ED", lat, lon, 114'200'000, "FRANKFURT");
     r.ClassAndFlags = 0x0311;  // VOR/DME, high altitude
-    r.SetRegion("ED");
-    return r;
-}
-
-_tag_ndb_rec NdbRec(double lon, double lat)
-{
-    _tag_ndb_rec r{};
-    r.Kind = kcNdb;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.Freq = 415'000'000;
-    r.SetIdent("ALF");
-    r.SetName("ALFA");
-    r.SetRegion("ED");
-    return r;
-}
-
-_tag_ils_rec IlsRec(double lon, double lat)
-{
-    _tag_ils_rec r{};
-    r.Kind = kcIls;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.Freq = 110'700'000;
-    r.SetIdent("IFNE");
-    r.SetName("ILS 25R");
-    r.Flags = ilsLocalizer;
-    return r;
-}
-
-TAirportInfo AirportRec(double lon, double lat)
-{
-    TAirportInfo r{};
-    r.Kind = kcAirport;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.SetIdent("EDDF");
-    r.SetName("Frankfurt Main");
     return r;
 }
 
@@ -197,10 +121,11 @@ class MapMouse : public ::testing::Test {
 protected:
     MapMouse()
     {
-        vor = host.Add<TVorObject>(host.Vor, VorRec("FFM", 8, 50), kcVor);
-        ndb = host.Add<TNdbObject>(host.Ndb, NdbRec(8, 51), kcNdb);
-        airport = host.Add<TAirportObject>(host.Airport, AirportRec(7, 50), kcAirport);
-        ils = host.Add<TIlsObject>(host.Ils, IlsRec(8, 49), kcIls);
+        TNavaidLayers& nav = host.Nav;
+        vor = nav.Add<TVorObject>(nav.Vor, FrankfurtVor("FFM", 8, 50));
+        ndb = nav.Add<TNdbObject>(nav.Ndb, NdbRec("ALF", "ED", 51, 8, 415, "ALFA"));
+        airport = nav.Add<TAirportObject>(nav.Airport, AirportRec("EDDF", 50, 7, "Frankfurt Main"));
+        ils = nav.Add<TIlsObject>(nav.Ils, IlsRec("IFNE", 49, 8, ilsLocalizer));
         host.Render();
     }
 
@@ -285,17 +210,17 @@ TEST_F(MapMouse, PickSelectsTheSingleNavaidUnderThePointer)
 TEST_F(MapMouse, OverlappingNavaidsAreOfferedInIndexOrder)
 {
     // Two VORs 3 km apart near 9° E, 50° N; the second one is first in the index.
-    auto* north = host.Add<TVorObject>(host.Vor, VorRec("FFB", 9, 50 + ThreeKm), kcVor);
+    auto* north = host.Nav.Add<TVorObject>(host.Nav.Vor, FrankfurtVor("FFB", 9, 50 + ThreeKm));
     TNavIndex reordered;
     reordered.Add(north->Index(), kcVor);
-    for (const TNavIndexEntry& e : host.Index.Items())
+    for (const TNavIndexEntry& e : host.Nav.Index.Items())
         if (!(e.Kind == kcVor && e.ObjectIndex == north->Index()))
             reordered.Add(e.ObjectIndex, e.Kind);
-    auto* south = host.Add<TVorObject>(host.Vor, VorRec("FFA", 9, 50), kcVor);
+    auto* south = host.Nav.Add<TVorObject>(host.Nav.Vor, FrankfurtVor("FFA", 9, 50));
     reordered.Add(south->Index(), kcVor);
-    host.Index.Clear();
+    host.Nav.Index.Clear();
     for (const TNavIndexEntry& e : reordered.Items())
-        host.Index.Add(e.ObjectIndex, e.Kind);
+        host.Nav.Index.Add(e.ObjectIndex, e.Kind);
 
     struct Case {
         const char* name;
@@ -468,7 +393,7 @@ TEST_F(MapMouse, HoverHintFollowsTheNavaidsOfVisibleLayers)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        host.Vor->SetVisible(s.vorLayerVisible);
+        host.Nav.Vor->SetVisible(s.vorLayerVisible);
         host.Render();
         Move(0, s.pixel);
         TMapHintWindow* hint = handler.HintWindow();
@@ -482,7 +407,7 @@ TEST_F(MapMouse, HoverHintFollowsTheNavaidsOfVisibleLayers)
 
     // The hint goes when the pointer leaves the map or presses, and no hint
     // shows while panning.
-    host.Vor->SetVisible(true);
+    host.Nav.Vor->SetVisible(true);
     host.Render();
     Move(0, VorPixel);
     ASSERT_TRUE(handler.HintWindow()->isVisible());

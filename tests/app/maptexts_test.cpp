@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <set>
 #include <vector>
 
 #include "app/maptexts.h"
@@ -17,13 +17,10 @@
 #include "map/navaids.h"
 #include "map/navindex.h"
 #include "platform/folders.h"
+#include "tests/app/navfixture.h"
+#include "tests/map/navtestmap.h"
 
 namespace {
-
-int32_t Units(double degrees)
-{
-    return static_cast<int32_t>(std::lround(degrees * GlobeUnitsPerDegree));
-}
 
 // Every hint navaid stands at 50°30' N, 8°15' E, so the coordinate lines are
 // easy to write down.
@@ -61,115 +58,56 @@ private:
     std::string path_;
 };
 
-_tag_ils_rec IlsRec(uint16_t flags)
+// The hint records, made by the shared builders; where a builder's own
+// value is not the one the expected texts were worked out from, it is set
+// here. The builders' fixed values the texts use: ILS 110.700 MHz, course
+// 0xB600 (46,592 x 360 / 65,536 = 255.9375°); VOR 400 ft, range 1300 (130
+// NM); NDB 300 ft, range 250 (25 NM); airport 364 ft.
+_tag_ils_rec HintIls(uint16_t flags)
 {
-    _tag_ils_rec r{};
-    r.Kind = kcIls;
-    r.Size = sizeof r;
-    r.Lat = Units(Lat);
-    r.Lon = Units(Lon);
+    _tag_ils_rec r = IlsRec("ifne", Lat, Lon, flags, "ils 25r");
     r.Elevation = 364;
     r.Range = 270;          // 27 NM
-    r.Freq = 110'700'000;
-    r.SetIdent("ifne");
-    r.SetName("ils 25r");
     r.MagVar = 0x0100;      // not shown: the hint takes the grid's variation
-    r.Flags = flags;
-    r.Course = 0xB600;      // 46,592 x 360 / 65,536 = 255.9375°
     return r;
 }
 
-_tag_vor_rec VorRec(uint16_t classAndFlags, const char* ident = "FFM", double lat = Lat, double lon = Lon)
+_tag_vor_rec HintVor(uint16_t classAndFlags, const char* ident = "FFM", double lat = Lat, double lon = Lon)
 {
-    _tag_vor_rec r{};
-    r.Kind = kcVor;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.Elevation = 400;
-    r.Range = 1300;         // 130 NM
-    r.Freq = 114'200'000;
-    r.SetIdent(ident);
-    r.SetName("Frankfurt");
+    _tag_vor_rec r = VorRec(ident, "ED", lat, lon, 114'200'000, "Frankfurt");
     r.MagVar = 0xFF00;      // 358.59375° = -1.40625°
     r.ClassAndFlags = classAndFlags;
-    r.SetRegion("ED");
     return r;
 }
 
-_tag_ndb_rec NdbRec(const char* ident = "ALF", double lat = Lat, double lon = Lon)
+_tag_ndb_rec HintNdb(const char* ident = "ALF", double lat = Lat, double lon = Lon)
 {
-    _tag_ndb_rec r{};
-    r.Kind = kcNdb;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.Elevation = 300;
-    r.Range = 250;
-    r.Freq = 415'000'000;   // 415 kHz
-    r.SetIdent(ident);
-    r.SetName("Alfa");
-    r.SetRegion("ED");
+    _tag_ndb_rec r = NdbRec(ident, "ED", lat, lon, 415, "Alfa");
+    r.MagVar = 0;           // the hint takes the grid's variation, never the record's
     return r;
 }
 
-TGpsNode GpsRec(uint16_t typeWord, double lat = Lat, double lon = Lon)
+TGpsNode HintGps(uint16_t typeWord, double lat = Lat, double lon = Lon)
 {
-    TGpsNode r{};
-    r.Kind = kcGps;
+    TGpsNode r = GpsRec("domux", "ED", lat, lon);
     r.TypeWord = typeWord;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.SetIdent("domux");
-    r.SetRegion("ED");
     return r;
 }
 
 _tag_rte_rec_v4 Airway(uint16_t kind, const char* name, const char* prev, const char* next, uint16_t prevAlt,
                        uint16_t nextAlt)
 {
-    _tag_rte_rec_v4 s{};
-    s.Kind = kind;
-    s.SetName(name);
-    s.PrevIdent = *prev ? EncodeIdent(prev) : 0;
-    s.NextIdent = *next ? EncodeIdent(next) : 0;
-    s.PrevAltitude = prevAlt;
-    s.NextAltitude = nextAlt;
-    return s;
+    return Segment(kind, name, prev, next, 0, 0, prevAlt, nextAlt);
 }
 
-_tag_fix_rec FixRec(const char* ident, double lat = Lat, double lon = Lon)
+TAirportInfo HintAirport(double lat = Lat, double lon = Lon)
 {
-    _tag_fix_rec r{};
-    r.Kind = kcFix;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.SetIdent(ident);
-    return r;
-}
-
-TAirportInfo AirportRec(double lat = Lat, double lon = Lon)
-{
-    TAirportInfo r{};
-    r.Kind = kcAirport;
-    r.Size = sizeof r;
-    r.Lat = Units(lat);
-    r.Lon = Units(lon);
-    r.Elevation = 364;
-    r.SetIdent("EDDF");
-    r.SetName("Frankfurt Main");
-    return r;
+    return AirportRec("EDDF", lat, lon, "Frankfurt Main");
 }
 
 _tag_rwy_rec Runway(uint16_t number, uint16_t designator)
 {
-    _tag_rwy_rec r{};
-    r.Kind = kcRunway;
-    r.Size = sizeof r;
-    r.Number = number;
-    r.Designator = designator;
-    return r;
+    return RunwayRec(Lat, Lon, number, designator);
 }
 
 THintContext Context(const TMagVar& magVar, int latLonMode = 0)
@@ -204,7 +142,7 @@ TEST(NavaidHintText, IlsListsFlagsOnlyBeyondTheLocalizer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TIlsObject ils(nullptr, nullptr);
-        ils.AssignRecord(IlsRec(c.flags));
+        ils.AssignRecord(HintIls(c.flags));
         EXPECT_EQ(NavaidHintText(ils, Context(grid.MagVar, 1)), common + c.tail);
     }
 }
@@ -213,7 +151,7 @@ TEST(NavaidHintText, VorKindAndClass)
 {
     TUniformMagVar grid;
     TVorObject vor(nullptr, nullptr);
-    vor.AssignRecord(VorRec(0x0311));
+    vor.AssignRecord(HintVor(0x0311));
     EXPECT_EQ(NavaidHintText(vor, Context(grid.MagVar)),
               "VOR/DME FRANKFURT\rId:\t\t FFM\rRegn:\t\t ED\rFreq:\t\t 114.200\rASL:\t\t 400.0 ft"
               "\rRange:\t\t 130.0 nm\rMagv:\t\t -1.4°\r" + DmsPosition + "\rType: HIGH ALTITUDE");
@@ -233,7 +171,7 @@ TEST(NavaidHintText, VorKindAndClass)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vor.AssignRecord(VorRec(c.classAndFlags));
+        vor.AssignRecord(HintVor(c.classAndFlags));
         const std::string hint = NavaidHintText(vor, Context(grid.MagVar));
         EXPECT_EQ(hint.substr(0, c.prefix.size()), c.prefix);
         const std::string end = DmsPosition + c.tail;
@@ -246,7 +184,7 @@ TEST(NavaidHintText, NdbAddsTheCountryWhenKnown)
 {
     TUniformMagVar grid;
     TNdbObject ndb(nullptr, nullptr);
-    ndb.AssignRecord(NdbRec("alf"));
+    ndb.AssignRecord(HintNdb("alf"));
     const std::string body =
         "NDB ALFA\rId: ALF\rRegn: ED\rFreq: 415.00\rAlt: 300.0 ft\rRange: 25.0 nm\rMag: 2.8°\r" + DmsPosition;
 
@@ -298,7 +236,7 @@ TEST(NavaidHintText, GpsKindAndAirways)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TGpsObject gps(nullptr, nullptr);
-        gps.AssignRecord(GpsRec(c.typeWord), c.airways);
+        gps.AssignRecord(HintGps(c.typeWord), c.airways);
         EXPECT_EQ(NavaidHintText(gps, Context(grid.MagVar)), head + c.tail);
     }
 }
@@ -307,7 +245,7 @@ TEST(NavaidHintText, FixShowsItsFullIdent)
 {
     TUniformMagVar grid;
     TFixObject fix(nullptr, nullptr);
-    fix.AssignRecord(FixRec("myhome12"));  // all 8 characters, no terminator
+    fix.AssignRecord(FixRec("myhome12", Lat, Lon));  // all 8 characters, no terminator
     EXPECT_EQ(NavaidHintText(fix, Context(grid.MagVar)), "Fix MYHOME12\rMag: 2.8°\r" + DmsPosition);
 }
 
@@ -336,7 +274,7 @@ TEST(NavaidHintText, AirportRunwaysAndFrequencies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TAirportObject apt(nullptr, nullptr);
-        apt.AssignRecord(AirportRec(), c.runways, c.freqs);
+        apt.AssignRecord(HintAirport(), c.runways, c.freqs);
         EXPECT_EQ(NavaidHintText(apt, Context(grid.MagVar)), head + c.tail);
     }
 }
@@ -351,7 +289,7 @@ TEST(NavaidHintText, NoGridMeansNoVariationAndOtherObjectsGetNone)
     EXPECT_EQ(NavaidHintText(fix, c), "Fix FARM\rMag: 0,0°\rS33° 15.00, W70° 30.00");
 
     TMarkerObject marker(nullptr, nullptr);
-    marker.AssignRecord(_tag_imo_rec{kcOuterMarker, 12, Units(Lat), Units(Lon)});
+    marker.AssignRecord(MarkerRec(kcOuterMarker, Lat, Lon));
     EXPECT_EQ(NavaidHintText(marker, c), "");
 }
 
@@ -361,22 +299,19 @@ TEST(NavaidHintText, NoGridMeansNoVariationAndOtherObjectsGetNone)
 TEST(SelectedObjectText, ByClass)
 {
     TVorObject vorDme(nullptr, nullptr), vor(nullptr, nullptr), dme(nullptr, nullptr);
-    vorDme.AssignRecord(VorRec(0x0311, "ffm"));
-    vor.AssignRecord(VorRec(0x0301, "ffm"));
-    dme.AssignRecord(VorRec(0x0310, "ffm"));
+    vorDme.AssignRecord(HintVor(0x0311, "ffm"));
+    vor.AssignRecord(HintVor(0x0301, "ffm"));
+    dme.AssignRecord(HintVor(0x0310, "ffm"));
     TNdbObject ndb(nullptr, nullptr);
-    ndb.AssignRecord(NdbRec("alf"));
+    ndb.AssignRecord(HintNdb("alf"));
     TIlsObject ils(nullptr, nullptr);
-    ils.AssignRecord(IlsRec(ilsLocalizer));
+    ils.AssignRecord(HintIls(ilsLocalizer));
     TAirportObject apt(nullptr, nullptr);
-    apt.AssignRecord(AirportRec());
+    apt.AssignRecord(HintAirport());
     TGpsObject gps(nullptr, nullptr);
-    gps.AssignRecord(GpsRec(0x0105));
+    gps.AssignRecord(HintGps(0x0105));
     TCenterObject center(nullptr, nullptr);
-    TControlCenterInfo info{};
-    info.Kind = kcControlCenter;
-    info.Freq = 127'725'000;
-    info.SetName("edgg");
+    TControlCenterInfo info = CenterRec("edgg");  // 127.725 MHz
     info.SetLongName("Langen Radar");
     center.AssignRecord(info);
     TGeoDataObject other(nullptr, "zürich line", 0, nullptr);
@@ -431,15 +366,15 @@ TEST(MeasureText, DistanceBearingAndEnds)
 TEST(ChooserLine, KindTagIdentAndName)
 {
     TAirportObject apt(nullptr, nullptr);
-    apt.AssignRecord(AirportRec());
+    apt.AssignRecord(HintAirport());
     TVorObject vor(nullptr, nullptr);
-    vor.AssignRecord(VorRec(0x0311, "ffm"));
+    vor.AssignRecord(HintVor(0x0311, "ffm"));
     TNdbObject ndb(nullptr, nullptr);
-    ndb.AssignRecord(NdbRec());
+    ndb.AssignRecord(HintNdb());
     TGpsObject gps(nullptr, nullptr);
-    gps.AssignRecord(GpsRec(0x0105));
+    gps.AssignRecord(HintGps(0x0105));
     TFixObject fix(nullptr, nullptr);
-    fix.AssignRecord(FixRec("MYHOME12"));
+    fix.AssignRecord(FixRec("MYHOME12", Lat, Lon));
     TGeoDataObject plain(nullptr, "Measuring", 0, nullptr);
     std::string longTitle;
     for (int i = 0; i < 70; ++i)
@@ -479,38 +414,21 @@ double MetresToDegrees(double metres)
     return metres / EarthRadius * 180.0 / 3.14159265358979323846;
 }
 
-// The navaid layers of a map and the index over them.
+// The navaid layers of a map, the index over them, and the look-up the pick
+// is given, which can withhold layers.
 struct TPickMap {
     TLayeredGlobe Map;
-    TNdbLayer* Ndb = new TNdbLayer(&Map);
-    TVorLayer* Vor = new TVorLayer(&Map);
-    TAirportLayer* Airport = new TAirportLayer(&Map);
-    TGpsLayer* Gps = new TGpsLayer(&Map);
-    TNavLayer* Fix = new TNavLayer(&Map);
-    TNavLayer* Ils = new TNavLayer(&Map);
-    TNavIndex Index;
-    std::map<int, TNavLayer*> Kinds{{kcNdb, Ndb}, {kcVor, Vor}, {kcAirport, Airport},
-                                    {kcGps, Gps}, {kcFix, Fix},  {kcIls, Ils}};
+    TNavaidLayers Nav{Map};
+    std::set<int> Withheld;  // kinds the look-up finds no layer for
 
     TNavLayerLookup Lookup()
     {
-        return [this](int kind) {
-            const auto it = Kinds.find(kind);
-            return it == Kinds.end() ? nullptr : it->second;
-        };
-    }
-    template <class Object, class Record>
-    Object* Add(TNavLayer* layer, const Record& record, int16_t kind)
-    {
-        auto* o = new Object(layer, nullptr);
-        o->AssignRecord(record);
-        Index.Add(layer->ObjectCount() - 1, kind);
-        return o;
+        return [this](int kind) { return Withheld.contains(kind) ? nullptr : Nav.ByKind(kind); };
     }
     std::vector<std::string> Pick(double lat, double lon)
     {
         std::vector<std::string> titles;
-        for (const TNavaidObject* o : PickNavaids(Index, Lookup(), lat, lon))
+        for (const TNavaidObject* o : PickNavaids(Nav.Index, Lookup(), lat, lon))
             titles.push_back(o->Title);
         return titles;
     }
@@ -525,13 +443,13 @@ TEST(PickNavaids, KeepsIndexOrderWithinFiveKilometres)
     TPickMap m;
     const double d3km = MetresToDegrees(3000);
     // Index order differs from layer order and from kind order.
-    m.Add<TVorObject>(m.Vor, VorRec(0x0311, "VB", 50 + d3km, 8), kcVor);
-    m.Add<TNdbObject>(m.Ndb, NdbRec("NA", 50, 8), kcNdb);
-    m.Add<TVorObject>(m.Vor, VorRec(0x0311, "VA", 50, 8), kcVor);
-    m.Add<TAirportObject>(m.Airport, AirportRec(50, 8 + MetresToDegrees(1000) / std::cos(50 * 3.14159265358979 / 180)),
-                          kcAirport);
-    m.Add<TGpsObject>(m.Gps, GpsRec(0x0105, 50 - d3km, 8), kcGps);
-    m.Add<TFixObject>(m.Fix, FixRec("FX", 50, 8), kcFix);
+    m.Nav.Add<TVorObject>(m.Nav.Vor, HintVor(0x0311, "VB", 50 + d3km, 8));
+    m.Nav.Add<TNdbObject>(m.Nav.Ndb, HintNdb("NA", 50, 8));
+    m.Nav.Add<TVorObject>(m.Nav.Vor, HintVor(0x0311, "VA", 50, 8));
+    m.Nav.Add<TAirportObject>(m.Nav.Airport,
+                              HintAirport(50, 8 + MetresToDegrees(1000) / std::cos(50 * 3.14159265358979 / 180)));
+    m.Nav.Add<TGpsObject>(m.Nav.Gps, HintGps(0x0105, 50 - d3km, 8));
+    m.Nav.Add<TFixObject>(m.Nav.Fix, FixRec("FX", 50, 8));
 
     EXPECT_EQ(m.Pick(50, 8), (Titles{"vb", "na", "va", "EDDF", "domux", "fx"}));
     // 3 km further north only the northern VOR is within reach.
@@ -562,7 +480,7 @@ TEST(PickNavaids, DistanceAndWindowLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPickMap m;
-        m.Add<TNdbObject>(m.Ndb, NdbRec("NA", c.navLat, c.navLon), kcNdb);
+        m.Nav.Add<TNdbObject>(m.Nav.Ndb, HintNdb("NA", c.navLat, c.navLon));
         EXPECT_EQ(m.Pick(c.lat, c.lon).size(), c.picked ? 1u : 0u);
     }
 }
@@ -570,14 +488,14 @@ TEST(PickNavaids, DistanceAndWindowLimits)
 TEST(PickNavaids, PassesOverIlsMissingLayersAndBadEntries)
 {
     TPickMap m;
-    m.Add<TIlsObject>(m.Ils, IlsRec(ilsLocalizer), kcIls);   // at the pointer, never picked
-    m.Index.Add(5, kcNdb);                                   // no such object in the layer
-    m.Index.Add(0, kcOuterMarker);                           // a kind that is never picked
-    m.Add<TGpsObject>(m.Gps, GpsRec(0x0105), kcGps);         // its layer is withheld below
-    m.Add<TNdbObject>(m.Ndb, NdbRec("NA"), kcNdb);
-    m.Kinds.erase(kcGps);
+    m.Nav.Add<TIlsObject>(m.Nav.Ils, HintIls(ilsLocalizer));  // at the pointer, never picked
+    m.Nav.Index.Add(5, kcNdb);                                // no such object in the layer
+    m.Nav.Index.Add(0, kcOuterMarker);                        // a kind that is never picked
+    m.Nav.Add<TGpsObject>(m.Nav.Gps, HintGps(0x0105));        // its layer is withheld below
+    m.Nav.Add<TNdbObject>(m.Nav.Ndb, HintNdb("NA"));
+    m.Withheld.insert(kcGps);
     EXPECT_EQ(m.Pick(Lat, Lon), (Titles{"na"}));
-    EXPECT_EQ(PickNavaids(m.Index, nullptr, Lat, Lon).size(), 0u) << "no look-up at all";
+    EXPECT_EQ(PickNavaids(m.Nav.Index, nullptr, Lat, Lon).size(), 0u) << "no look-up at all";
 }
 
 // ---------------------------------------------------------------------------

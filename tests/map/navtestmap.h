@@ -1,6 +1,7 @@
 // A map with one layer and one presenter per navaid kind, and small record
 // builders, for the navaid and navigation-database tests.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -13,9 +14,11 @@
 #include "map/navdbload.h"
 #include "map/navindex.h"
 
+// Degrees to globe units, to the nearest unit: 8.7 degrees is 46,980,000
+// units, where truncating the product would give one less.
 inline int32_t Units(double degrees)
 {
-    return static_cast<int32_t>(degrees * GlobeUnitsPerDegree);
+    return static_cast<int32_t>(std::lround(degrees * GlobeUnitsPerDegree));
 }
 
 // Counts the window's paint requests: a load asks for one, at its end.
@@ -83,8 +86,12 @@ struct TNavTestMap {
 };
 
 // ---- Records ------------------------------------------------------------------
+// A name left out is made from the ident. The app tests work some of the
+// fixed values below (frequencies, heights, ranges, courses) into their
+// expected texts: change them together.
 
-inline _tag_ndb_rec NdbRec(const char* ident, const char* region, double lat, double lon, int32_t khz)
+inline _tag_ndb_rec NdbRec(const char* ident, const char* region, double lat, double lon, int32_t khz,
+                          const char* name = nullptr)
 {
     _tag_ndb_rec r{};
     r.Kind = kcNdb;
@@ -95,13 +102,14 @@ inline _tag_ndb_rec NdbRec(const char* ident, const char* region, double lat, do
     r.Range = 250;
     r.Freq = khz * 1'000'000;
     r.SetIdent(ident);
-    r.SetName(std::string(ident) + " NDB");
+    r.SetName(name ? std::string(name) : std::string(ident) + " NDB");
     r.SetRegion(region);
     r.MagVar = 0x0200;
     return r;
 }
 
-inline _tag_vor_rec VorRec(const char* ident, const char* region, double lat, double lon, int32_t hz)
+inline _tag_vor_rec VorRec(const char* ident, const char* region, double lat, double lon, int32_t hz,
+                          const char* name = nullptr)
 {
     _tag_vor_rec r{};
     r.Kind = kcVor;
@@ -112,14 +120,15 @@ inline _tag_vor_rec VorRec(const char* ident, const char* region, double lat, do
     r.Range = 1300;
     r.Freq = hz;
     r.SetIdent(ident);
-    r.SetName(std::string(ident) + " VOR");
+    r.SetName(name ? std::string(name) : std::string(ident) + " VOR");
     r.MagVar = 0x0180;
     r.ClassAndFlags = 0x0311;
     r.SetRegion(region);
     return r;
 }
 
-inline _tag_ils_rec IlsRec(const char* ident, double lat, double lon)
+inline _tag_ils_rec IlsRec(const char* ident, double lat, double lon,
+                          uint16_t flags = ilsLocalizer | ilsGlideSlope | ilsDme, const char* name = "ILS 25R")
 {
     _tag_ils_rec r{};
     r.Kind = kcIls;
@@ -128,8 +137,8 @@ inline _tag_ils_rec IlsRec(const char* ident, double lat, double lon)
     r.Lon = Units(lon);
     r.Freq = 110'700'000;
     r.SetIdent(ident);
-    r.SetName("ILS 25R");
-    r.Flags = ilsLocalizer | ilsGlideSlope | ilsDme;
+    r.SetName(name);
+    r.Flags = flags;
     r.Course = 0xB600;
     r.GlideSlopeAngle = 0x0222;
     r.GlideSlopeLat = Units(lat + 0.02);
@@ -152,7 +161,7 @@ inline TGpsNode GpsRec(const char* ident, const char* region, double lat, double
 }
 
 inline _tag_rte_rec_v4 Segment(uint16_t kind, const char* name, const char* prev, const char* next, double nextLat,
-                               double nextLon)
+                               double nextLon, uint16_t prevAltitude = 0x0102, uint16_t nextAltitude = 0x0304)
 {
     _tag_rte_rec_v4 s{};
     s.Kind = kind;
@@ -164,13 +173,13 @@ inline _tag_rte_rec_v4 Segment(uint16_t kind, const char* name, const char* prev
     s.PrevIdent = EncodeIdent(prev);
     s.NextIdent = EncodeIdent(next);
     s.PrevRegion = EncodeRegionText("ED");
-    s.PrevAltitude = 0x0102;
+    s.PrevAltitude = prevAltitude;
     s.NextRegion = EncodeRegionText("ED");
-    s.NextAltitude = 0x0304;
+    s.NextAltitude = nextAltitude;
     return s;
 }
 
-inline TAirportInfo AirportRec(const char* ident, double lat, double lon)
+inline TAirportInfo AirportRec(const char* ident, double lat, double lon, const char* name = nullptr)
 {
     TAirportInfo r{};
     r.Kind = kcAirport;
@@ -180,7 +189,7 @@ inline TAirportInfo AirportRec(const char* ident, double lat, double lon)
     r.Elevation = 364;
     r.MagVar = 0x00B6;
     r.SetIdent(ident);
-    r.SetName(std::string(ident) + " International");
+    r.SetName(name ? std::string(name) : std::string(ident) + " International");
     return r;
 }
 
