@@ -4,6 +4,7 @@
 // (IKvxMessageHost).
 #include "app/main.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -184,6 +185,10 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
         TrimNavLayers();
     }
     UpdateActions();
+    // The update handlers follow the plan and the lists whenever the event
+    // loop runs out of work.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmKvxMain::UpdateActions);
 }
 
 TfrmKvxMain::~TfrmKvxMain()

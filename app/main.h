@@ -11,7 +11,8 @@
 // main_view.cpp (zoom, rotation, centring, the view history, the map's
 // drawing events and the dialogs of the map commands) and main_mouse.cpp
 // (the map's mouse events, its context menu and dragging navaids onto the
-// list of legs).
+// list of legs), main_planfile.cpp (the plan file commands) and
+// main_filedialog.cpp (the file dialog every command asks through).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -196,8 +197,28 @@ public:
     // 6 Yes (saved), 7 No (also without asking for an unchanged plan), 2
     // Cancel (also when Yes was answered but the plan did not get saved).
     int QuerySavePlan();
-    // Save Flight Plan As, in the planner's own format.
+
+    // ---- plan file commands (main_planfile.cpp)
+    // New: an empty, untitled plan.
+    void mnuFlightPlanNewClick();
+    // Open Flight Plan: the file and its kind from the open dialog.
+    void mnuOpenFlightPlanClick();
+    // Save Flight Plan: back to the current file in the format it was opened
+    // or saved in; Save As when the plan has no file or that format is not
+    // one this program writes.
+    void ActionSaveFlightPlanExecute();
+    // Save Flight Plan As: the file and its format from the save dialog.
     void mnuSaveFlightPlanClick();
+    // An entry of the recent-plans list, opened as the planner's own plan.
+    void fpMruClick(const std::string& FileName);
+    void mnuSaveTrackClick();
+    void mnuInsertTrackClick();
+    bool PlanUntitled() const { return FPlanUntitled; }
+    const std::string& PlanFileName() const { return FPlanFileName; }
+    int PlanFileType() const { return FPlanFileType; }
+
+    // The update handlers of the actions; run whenever the application is idle.
+    void UpdateActions();
 
     // ---- map handling (mainmap.cpp)
     void LoadMapLayers();
@@ -352,7 +373,10 @@ private:
                        bool Checkable = false, QActionGroup* Group = nullptr, int Tag = 0);
     void ConnectActions();
     void RefreshMruMenus();
-    void UpdateActions();
+    // Save Flight Plan is enabled while the plan has unsaved changes.
+    void ActionSaveFlightPlanUpdate();
+    // The recent-plans submenu shows only with at least one entry.
+    void ActionRecentPlansUpdate();
     // A Boolean switch: the check toggled by the user, applied and stored.
     void StoreSwitch(const char* ActionName);
     void ApplyLookAndFeel(QAction* Sender);
@@ -367,6 +391,33 @@ private:
     void ActionAltitudeExecute(QAction* Sender);
     void SetTitleFromPlan();
     void ReleaseServiceStore();
+
+    // ---- file dialogs (main_filedialog.cpp)
+    // What a command asks its file dialog for. Filter is "Caption|pattern|
+    // Caption|pattern..." (patterns separated by ";"); FolderKey names the
+    // key of section frmKvxMain that holds the dialog's initial folder.
+    struct TFileDialogRequest {
+        const char* ObjectName = "OpenDialog";
+        std::string Title;
+        std::string Filter;
+        std::string DefaultExt;
+        std::string FolderKey;
+        bool Save = false;
+        bool Multiple = false;
+    };
+    // The chosen files (at least one) and the chosen filter, counted from 1.
+    struct TFileDialogAnswer {
+        std::vector<std::string> Files;
+        int FilterIndex = 1;
+    };
+    // Runs Qt's own file dialog through the modal seam; false when cancelled.
+    // The settings store is released again before this returns.
+    bool AskForFiles(const TFileDialogRequest& Request, TFileDialogAnswer& Answer);
+    // Keeps the folder of File (with its trailing separator) under Key;
+    // WriteNow writes the settings file at once.
+    void StoreDialogFolder(const std::string& Key, const std::string& File, bool WriteNow = false);
+    // The window's state after File was opened with open-dialog kind Kind.
+    void PlanFileOpened(const std::string& File, int Kind);
 
     // ---- map (mainmap.cpp, main_view.cpp, main_mouse.cpp)
     void TexturedFromSettings();
@@ -452,6 +503,11 @@ private:
     bool FPlanUntitled = true;
     std::string FPlanFileName;
     int FPlanFileType = 1;
+    // The save-dialog kind (TPlanSaveKind) that writes FPlanFileName back in
+    // the format it was opened or saved in; 0 when no format this program
+    // writes is known for it. The open and save dialogs number their kinds
+    // differently, so FPlanFileType alone cannot tell the writer's format.
+    int planSaveKind_ = 0;
     bool FDatabaseModified = false;
     long double FMapCenter[2] = {0, 0};  // latitude, longitude in degrees
     TFlightPlanObject* FFlightPlan = nullptr;  // owned by the map

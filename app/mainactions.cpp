@@ -497,10 +497,12 @@ void TfrmKvxMain::RefreshMruMenus()
         menu->clear();
         for (const std::string& path : list.Items()) {
             QAction* entry = menu->addAction(QString::fromStdString(path));
+            // Queued: the command rebuilds this menu, which deletes the entry
+            // that is still delivering its signal.
             if (databases)
-                connect(entry, &QAction::triggered, this, [this, path] { mruDbClick(path); });
+                connect(entry, &QAction::triggered, this, [this, path] { mruDbClick(path); }, Qt::QueuedConnection);
             else
-                entry->setEnabled(false);  // opening a plan from the list comes with the plan commands
+                connect(entry, &QAction::triggered, this, [this, path] { fpMruClick(path); }, Qt::QueuedConnection);
         }
         menu->menuAction()->setVisible(!list.Items().empty());
     };
@@ -536,21 +538,16 @@ void TfrmKvxMain::ConnectActions()
 
     on("ActionExit", [this] { close(); });
     on("ActionOpenDataBase", [this] { mnuOpenClick(); });
+    on("ActionNewFlightPlan", [this] { mnuFlightPlanNewClick(); });
+    on("ActionOpenFlightPlan", [this] { mnuOpenFlightPlanClick(); });
+    on("ActionSaveFlightPlan", [this] { ActionSaveFlightPlanExecute(); });
     on("ActionSaveFlightPlanAs", [this] { mnuSaveFlightPlanClick(); });
     on("ActionClearFpMru", [this] {
         fpMru.Clear();
         RefreshMruMenus();
     });
-    on("ActionNewFlightPlan", [this] {
-        if (QuerySavePlan() == IDCANCEL)
-            return;
-        FFlightPlan->Clear();
-        FFlightPlan->Recalculate();
-        FPlanUntitled = true;
-        FPlanFileName.clear();
-        FPlanFileType = 1;
-        SetTitleFromPlan();
-    });
+    on("ActionSaveFlightTrack", [this] { mnuSaveTrackClick(); });
+    on("ActionInsertFlightTrack", [this] { mnuInsertTrackClick(); });
 
     for (const char* name : {"ActionCartesian", "ActionMercator", "ActionSpherical", "ActionEquidistant",
                              "ActionSinusoidal", "ActionPeters", "ActionAlbers", "ActionBehrmann"})
@@ -662,6 +659,10 @@ void TfrmKvxMain::ConnectActions()
 
 void TfrmKvxMain::UpdateActions()
 {
+    if (destroying_)
+        return;
+    ActionSaveFlightPlanUpdate();
+    ActionRecentPlansUpdate();
     // The alternate commands need a leg; finding one comes with its own command.
     const bool hasLegs = FFlightPlan && FFlightPlan->LegCount() > 0;
     Action("ActionAlternate")->setEnabled(hasLegs);

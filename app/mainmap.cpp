@@ -8,8 +8,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTreeWidget>
@@ -781,27 +779,13 @@ void TfrmKvxMain::mnuOpenClick()
 {
     if (FDatabaseModified && AskQuestion("Current database has been modified. Save it?", false) == IDYES)
         mnuSaveDatabaseClick();
-    std::string folder;
-    {
-        ReleaseServiceStore();
-        TDataStore store;
-        folder = store.ReadString("frmKvxMain", "ActionOpenDataBase", "");
-    }
-    QFileDialog dialog(this, "Open", QString::fromStdString(folder),
-                       "KVX Databases (*.kvx4);;All files (*.*)");
-    dialog.setObjectName("OpenDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setDefaultSuffix("kvx4");
-    if (RunModal(dialog) != QDialog::Accepted)
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
+    TFileDialogAnswer answer;
+    if (!AskForFiles({"OpenDialog", "Open", "KVX Databases (*.kvx4)|*.kvx4|All files (*.*)|*.*", "kvx4",
+                      "ActionOpenDataBase", false, true},
+                     answer))
         return;
     repaint();
-    std::vector<std::string> files;
-    for (const QString& file : chosen)
-        files.push_back(file.toStdString());
+    const std::vector<std::string>& files = answer.Files;
     ClearNavDatabase();
     int loaded = 0;
     for (const std::string& file : files) {
@@ -811,13 +795,7 @@ void TfrmKvxMain::mnuOpenClick()
             mruDb.Add(file);
     }
     RefreshMruMenus();
-    {
-        ReleaseServiceStore();
-        TDataStore store;
-        store.WriteString("frmKvxMain", "ActionOpenDataBase",
-                          AppendBackslash(QFileInfo(chosen.front()).absolutePath().toStdString()));
-        store.UpdateFile();
-    }
+    StoreDialogFolder("ActionOpenDataBase", files.front(), true);
     TrimNavLayers();
     if (FFlightPlan)
         FFlightPlan->SetNavIndex(FNavIndex.get());
@@ -846,13 +824,11 @@ void TfrmKvxMain::mruDbClick(const std::string& FileName)
 
 void TfrmKvxMain::mnuSaveDatabaseClick()
 {
-    QFileDialog dialog(this, "Save database", QString(), "KVX Databases (*.kvx4);;All files (*.*)");
-    dialog.setObjectName("SaveDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("kvx4");
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TFileDialogAnswer answer;
+    if (!AskForFiles({"SaveDialog", "Save database", "KVX Databases (*.kvx4)|*.kvx4|All files (*.*)|*.*", "kvx4",
+                      "", true, false},
+                     answer))
         return;
-    if (SaveNavDatabase(dialog.selectedFiles().front().toStdString(), NavaidPresenters()) == 0)
+    if (SaveNavDatabase(answer.Files.front(), NavaidPresenters()) == 0)
         FDatabaseModified = false;
 }

@@ -23,6 +23,7 @@
 #include "app/helper.h"
 #include "app/main.h"
 #include "app/main_startup.h"
+#include "tests/app/mainfixture.h"
 #include "core/container.h"
 #include "core/kvxstore.h"
 #include "map/TGProject.h"
@@ -52,48 +53,8 @@ double DaysNow()
 
 // Each test starts from an empty data folder and a program folder whose
 // maps folder is empty (no base map unless the test puts one there).
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        for (const auto& entry : fs::directory_iterator(GetDataFolder()))
-            fs::remove_all(entry.path());
-        // The scratch folders live in the data folder: made after it was emptied.
-        programDir_ = std::make_unique<TTempDir>();
-        scratch_ = std::make_unique<TTempDir>();
-        const char* program = std::getenv("KVX_PROGRAM_DIR");
-        savedProgramDir_ = program ? program : "";
-        fs::create_directories(programDir_->File("maps"));
-        ::setenv("KVX_PROGRAM_DIR", programDir_->Path().c_str(), 1);
-    }
-    void TearDown() override { ::setenv("KVX_PROGRAM_DIR", savedProgramDir_.c_str(), 1); }
-
-    std::unique_ptr<TfrmKvxMain> Start()
-    {
-        auto w = std::make_unique<TfrmKvxMain>();
-        w->show();
-        return w;
-    }
-
-    // A small generated navigation database.
-    std::string MakeDatabase(const std::string& Name, uint64_t Seed = 1)
-    {
-        TGenNavDbOptions options;
-        options.Seed = Seed;
-        options.Airports = 20;
-        options.Vors = 10;
-        options.Ndbs = 10;
-        options.Ils = 5;
-        options.Waypoints = 60;
-        options.Centres = 2;
-        const std::string path = scratch_->File(Name);
-        EXPECT_EQ(GenerateNavDatabase(options, path), 0);
-        return path;
-    }
-
-    std::unique_ptr<TTempDir> programDir_;
-    std::unique_ptr<TTempDir> scratch_;
-    std::string savedProgramDir_;
     TScriptedMessageBoxes boxes_;
 };
 
@@ -102,32 +63,6 @@ int NavaidCount(TfrmKvxMain& W)
     return W.GpsLayer()->ObjectCount() + W.NdbLayer()->ObjectCount() + W.VorLayer()->ObjectCount() +
            W.AirportLayer()->ObjectCount() + W.IlsLayer()->ObjectCount();
 }
-
-// Answers the next file dialog with the given files.
-class TPickFiles {
-public:
-    explicit TPickFiles(std::vector<std::string> Files)
-    {
-        previous_ = SetModalRunner([Files](QDialog& dialog) {
-            auto* files = dynamic_cast<QFileDialog*>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            QStringList names;
-            for (const std::string& f : Files)
-                names << QString::fromStdString(f);
-            files->setDirectory(QFileInfo(names.front()).absolutePath());
-            QString joined;
-            for (const QString& n : names)
-                joined += "\"" + QFileInfo(n).fileName() + "\" ";
-            files->selectFile(names.size() == 1 ? names.front() : joined.trimmed());
-            return int(QDialog::Accepted);
-        });
-    }
-    ~TPickFiles() { SetModalRunner(previous_); }
-
-private:
-    TModalRunner previous_;
-};
 
 } // namespace
 

@@ -26,6 +26,7 @@
 #include "app/main.h"
 #include "app/mapmouse.h"
 #include "app/maptexts.h"
+#include "tests/app/mainfixture.h"
 #include "core/kvxconst.h"
 #include "core/kvxstore.h"
 #include "core/ui/LabeledEdit.h"
@@ -78,46 +79,11 @@ _tag_vor_rec VorRec(const char* ident, double lon, double lat)
     return r;
 }
 
-// Installs a modal runner for the scope, counting the dialogs it answers.
-class TAnswerDialogs {
-public:
-    explicit TAnswerDialogs(std::function<int(QDialog&)> Answer)
-    {
-        previous_ = SetModalRunner([this, Answer](QDialog& d) {
-            ++Runs;
-            return Answer(d);
-        });
-    }
-    ~TAnswerDialogs() { SetModalRunner(previous_); }
-    int Runs = 0;
-
-private:
-    TModalRunner previous_;
-};
-
 // Each test starts from an empty data folder and a program folder with an
 // empty maps folder, as the window's own tests do.
-class MainMap : public ::testing::Test {
+class MainMap : public TMainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        for (const auto& entry : fs::directory_iterator(GetDataFolder()))
-            fs::remove_all(entry.path());
-        programDir_ = std::make_unique<TTempDir>();
-        const char* program = std::getenv("KVX_PROGRAM_DIR");
-        savedProgramDir_ = program ? program : "";
-        fs::create_directories(programDir_->File("maps"));
-        ::setenv("KVX_PROGRAM_DIR", programDir_->Path().c_str(), 1);
-    }
-    void TearDown() override { ::setenv("KVX_PROGRAM_DIR", savedProgramDir_.c_str(), 1); }
-
-    std::unique_ptr<TfrmKvxMain> Start()
-    {
-        auto w = std::make_unique<TfrmKvxMain>();
-        w->resize(1000, 800);
-        w->show();
-        return w;
-    }
+    std::unique_ptr<TfrmKvxMain> Start() { return TMainWindowFixture::Start(1000, 800); }
 
     // A flat map at 100 pixels a degree centred on 8° E, 50° N, without
     // scroll bars, so the canvas centre is the widget's.
@@ -149,8 +115,6 @@ protected:
     // Lays the objects out as a paint does, so the map finds them under a pixel.
     static void Render(TfrmKvxMain& W) { W.Map->grab(); }
 
-    std::unique_ptr<TTempDir> programDir_;
-    std::string savedProgramDir_;
     TScriptedMessageBoxes boxes_;
 };
 

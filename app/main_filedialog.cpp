@@ -1,0 +1,101 @@
+// The one file dialog of the main window's commands: Qt's own dialog rather
+// than the desktop's, so that it looks the same everywhere and a test can
+// answer it through the modal seam (platform/dialogs.h).
+#include "app/main.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "core/kvxstore.h"
+#include "core/kvxutils.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+const char* const FormSection = "frmKvxMain";
+
+QStringList SplitBars(const std::string& Text)
+{
+    return QString::fromStdString(Text).split(QLatin1Char('|'));
+}
+
+// Qt takes a filter's patterns from the last parentheses of its caption. A
+// caption that already ends in its own patterns is used as it is; any other
+// gets the patterns appended, which the dialog hides again
+// (HideNameFilterDetails), so the user sees the caption unchanged. Shown
+// receives what the dialog shows for each: the filter without its last
+// parentheses, which is also what it reports as the chosen filter.
+QStringList QtNameFilters(const std::string& Filter, QStringList& Shown)
+{
+    const QStringList parts = SplitBars(Filter);
+    QStringList filters;
+    Shown.clear();
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString caption = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString own = QStringLiteral("(") + patterns + QStringLiteral(")");
+        if (caption.endsWith(own)) {
+            filters << caption;
+            Shown << caption.left(caption.size() - own.size()).trimmed();
+        } else {
+            filters << caption + QStringLiteral(" ") + own;
+            Shown << caption;
+        }
+    }
+    return filters;
+}
+
+} // namespace
+
+bool TfrmKvxMain::AskForFiles(const TFileDialogRequest& Request, TFileDialogAnswer& Answer)
+{
+    std::string folder;
+    if (!Request.FolderKey.empty()) {
+        ReleaseServiceStore();
+        TDataStore store;
+        folder = store.ReadString(FormSection, Request.FolderKey, "");
+    }
+    QFileDialog dialog(this, QString::fromStdString(Request.Title), QString::fromStdString(folder));
+    dialog.setObjectName(QString::fromLatin1(Request.ObjectName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList shown;
+    const QStringList filters = QtNameFilters(Request.Filter, shown);
+    dialog.setNameFilters(filters);
+    if (Request.Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(Request.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    dialog.setDefaultSuffix(QString::fromStdString(Request.DefaultExt));
+    if (RunModal(dialog) != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    Answer.Files.clear();
+    for (const QString& file : chosen)
+        Answer.Files.push_back(file.toStdString());
+    // Depending on the Qt version the dialog names the chosen filter in full
+    // or as shown.
+    const QString chosenFilter = dialog.selectedNameFilter();
+    qsizetype index = filters.indexOf(chosenFilter);
+    if (index < 0)
+        index = shown.indexOf(chosenFilter);
+    Answer.FilterIndex = index < 0 ? 1 : static_cast<int>(index) + 1;
+    return true;
+}
+
+void TfrmKvxMain::StoreDialogFolder(const std::string& Key, const std::string& File, bool WriteNow)
+{
+    ReleaseServiceStore();
+    TDataStore store;
+    store.WriteString(FormSection, Key,
+                      AppendBackslash(QFileInfo(QString::fromStdString(File)).absolutePath().toStdString()));
+    if (WriteNow)
+        store.UpdateFile();
+}
