@@ -31,12 +31,12 @@ std::string THelperClass::PageFor(unsigned Command, intptr_t Data) const
             return page;
         return FileExists(index) ? index : std::string();
     }
-    case HELP_INDEX:
-    case HELP_FINDER:
-    case HELP_KEY:
-        return FileExists(index) ? index : std::string();
-    default:
+    case HELP_QUIT:
         return {};
+    default:
+        // The index, contents, finder and keyword commands, and any command
+        // not listed (HELP_SETPOPUP_POS among them), open the index page.
+        return FileExists(index) ? index : std::string();
     }
 }
 

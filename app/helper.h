@@ -29,9 +29,9 @@ public:
 
     // Maps the command to a page and opens it when the page exists:
     // a context (HELP_CONTEXT, HELP_CONTEXTPOPUP) opens "ctx<n>.html", or
-    // "index.html" when there is no page for it; the index, contents, finder
-    // and keyword commands open "index.html"; HELP_QUIT and anything else
-    // open nothing. Always true: the request counts as handled, so nothing
+    // "index.html" when there is no page for it; HELP_QUIT opens nothing;
+    // every other command (index, contents, finder, keyword and any unknown
+    // one) opens "index.html". Always true: the request counts as handled, so nothing
     // else answers it.
     bool ApplicationHelp(unsigned Command, intptr_t Data);
 

@@ -27,6 +27,7 @@
 #include "app/helper.h"
 #include "app/main_mouse.h"
 #include "core/acftfile.h"
+#include "core/kvxconst.h"
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
 #include "core/magvar.h"
@@ -44,6 +45,7 @@
 #include "plan/ui/plnopt.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/records.h"
 #include "platform/savefile.h"
 
 namespace {
@@ -170,8 +172,8 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
     CreateMapLayers();
     try {
         LoadMapLayers();
-    } catch (const std::exception&) {
-        // A base-map file that does not load leaves the map without it.
+    } catch (...) {
+        // Whatever a base-map file raises, the window starts without it.
     }
 
     // Steps 17 to 21.
@@ -425,9 +427,14 @@ void TfrmKvxMain::SaveSettings()
     for (const char* name : {"ActionViewMapLayers", "ActionViewFlightPlanPanel", "ActionViewCurrentNavPanel",
                              "ActionViewDpStarExplorer"})
         store.WriteBool(FormSection, name, Action(name)->isChecked());
-    const int projection = CheckedProjection();
-    store.WriteInteger(FormSection, "ActionProjection", projection < 0 ? 2 : projection);
-    store.WriteInteger("FlightPlan", "AltitudeMode", CheckedAltitudeMode());
+    // The projection and the altitude mode are taken from the settings only
+    // by the first show: a window closed before it never held the stored
+    // choice, and writing its defaults would throw that choice away.
+    if (!FStarting) {
+        const int projection = CheckedProjection();
+        store.WriteInteger(FormSection, "ActionProjection", projection < 0 ? 2 : projection);
+        store.WriteInteger("FlightPlan", "AltitudeMode", CheckedAltitudeMode());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -484,7 +491,7 @@ void TfrmKvxMain::FormShow()
         // 7. The plan details line.
         std::string alternate = "n/a";
         if (FFlightPlan && FFlightPlan->HasAlternate() && FFlightPlan->Alternate().wType == 4)
-            alternate = FFlightPlan->Alternate().szId;
+            alternate = FixedString(FFlightPlan->Alternate().szId);
         SendMessage(Handle(), WM_KVX_PLAN_CHANGED, reinterpret_cast<WPARAM>(&FAircraft),
                     reinterpret_cast<LPARAM>(alternate.c_str()));
 
@@ -505,10 +512,11 @@ void TfrmKvxMain::FormShow()
 
 bool TfrmKvxMain::FormCloseQuery()
 {
-    const bool canClose = QuerySavePlan() != IDCANCEL;
-    if (FDatabaseModified && AskQuestion("Current database has been modified. Save it?", false) == IDYES)
-        mnuSaveDatabaseClick();
-    return canClose;
+    // The database is asked about even when the plan's question was
+    // cancelled; either one left unsaved after Yes keeps the window open.
+    const bool planDone = QuerySavePlan() != IDCANCEL;
+    const bool databaseDone = QuerySaveDatabase();
+    return planDone && databaseDone;
 }
 
 void TfrmKvxMain::closeEvent(QCloseEvent* Event)
@@ -611,7 +619,16 @@ bool TfrmKvxMain::ExecuteWind(int& Direction, int& Speed, bool& SetAll)
 
 bool TfrmKvxMain::ExecuteManualAlt(const std::string& Name, int& Speed, int& Alt)
 {
-    return ::ExecuteManualAlt(this, ServiceStore(), Name, Speed, Alt);
+    // A store of its own: the dialog's event loop runs the release of the
+    // shared service store, which must not take the dialog's store with it.
+    ReleaseServiceStore();
+    TDataStore store;
+    return ::ExecuteManualAlt(this, store, Name, Speed, Alt);
+}
+
+std::string TfrmKvxMain::GetCountryName(uint16_t RegionCode) const
+{
+    return GetCountryName(DecodeRegionCode(RegionCode));
 }
 
 // ---------------------------------------------------------------------------

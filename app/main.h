@@ -44,6 +44,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QStyle;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -184,6 +185,7 @@ public:
     TAirportLayer* AirportLayer() const { return FAirportLayer; }
     TGlobeLayer* IlsLayer() const { return FIlsLayer; }
     TGlobeLayer* MarkerLayer() const { return FMarkerLayer; }
+    TFlightPlanPresenter* PlanPresenter() const { return FPlanPresenter; }
 
     // ---- life cycle
     // The first show's work (projection, altitude mode, version rule, plan
@@ -274,7 +276,10 @@ public:
     QPoint LastMapPoint() const;
     // Status panel Index with Text, sized to the text + 10 pixels (0 when empty).
     void SetStatusPanel(int Index, const std::string& Text);
+    // The country of a region from the countries list ("" when not listed):
+    // by its text, or by the packed 16-bit code the database records carry.
     std::string GetCountryName(const std::string& Region) const;
+    std::string GetCountryName(uint16_t RegionCode) const;
     // The current-navaid panel and the departure/arrival tree belong to a
     // later part of the program: these count the calls and hand them to the
     // hooks when set.
@@ -310,6 +315,10 @@ public:
     // Files dropped on the window: only navigation databases are loaded.
     void DropFiles(const std::vector<std::string>& Files);
     bool NavLayersEmpty() const;
+    // Asks "Current database has been modified. Save it?" when it was, and
+    // saves on Yes. False when Yes was answered but the database is still
+    // unsaved (save dialog cancelled, write failed): the caller stops.
+    bool QuerySaveDatabase();
 
     // ---- plan wiring (mainactions.cpp)
     void ConnectPlanToLayers();
@@ -440,6 +449,9 @@ private:
     QActionGroup* grpAltitude_ = nullptr;
     QActionGroup* grpLatLon_ = nullptr;
     std::vector<QToolBar*> toolBars_;
+    // The Qt styles of the look-and-feel kinds, made on first use and kept
+    // (children of the window) so switching back and forth makes no new ones.
+    std::map<std::string, QStyle*> lookStyles_;
     // The store handed to the plan through Settings(); flushed and dropped
     // before the window opens a store of its own and at the next event-loop turn.
     std::unique_ptr<TDataStore> serviceStore_;

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QIcon>
 #include <QLabel>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -33,6 +35,10 @@ namespace {
 // Scale steps of the zoom commands and of the wheel and keys.
 constexpr long double CommandZoomStep = 1.2L;
 constexpr long double FineZoomStep = 1.05L;
+
+// The icon of an object item in the layer tree (a layer's own items carry
+// the folder icon).
+constexpr QStyle::StandardPixmap ObjectItemIcon = QStyle::SP_FileIcon;
 
 } // namespace
 
@@ -211,17 +217,23 @@ void TfrmKvxMain::TreeLayersItemExpanding(QTreeWidgetItem* Item)
     if (!object || !object->Layer || !object->Layer->Enabled() || Item->childCount() > 0)
         return;
     const QSignalBlocker block(treeLayers);
-    // Sorted by title, case ignored, in the user's locale; equal titles in
-    // layer order.
+    // Sorted by title, case ignored, in the user's locale. Each object goes
+    // in before the first child whose title is not smaller, so of equal
+    // titles the later object comes first: equal titles end up in reverse
+    // layer order, which a stable sort of the reversed layer gives at once.
+    const std::vector<TGlobeObject*>& objects = object->Layer->Objects();
     std::vector<std::pair<QString, TGlobeObject*>> children;
-    for (TGlobeObject* child : object->Layer->Objects())
-        children.emplace_back(QString::fromStdString(child->Title), child);
+    children.reserve(objects.size());
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        children.emplace_back(QString::fromStdString((*it)->Title), *it);
     std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first.toCaseFolded(), b.first.toCaseFolded()) < 0;
     });
+    const QIcon icon = style()->standardIcon(ObjectItemIcon);
     for (const auto& [title, child] : children) {
         auto* childItem = new QTreeWidgetItem(Item);
         childItem->setText(0, title);
+        childItem->setIcon(0, icon);
         childItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
         childItem->setData(0, Qt::UserRole + 1, QVariant::fromValue(static_cast<void*>(child)));
     }
@@ -291,7 +303,7 @@ void TfrmKvxMain::ActionColorsSetupExecute()
     // manager closed without Use leaves the colours as they were.
     const TMapColorRecord kept = FMapColors;
     ReleaseServiceStore();
-    if (!ExecuteColorsManager(this, Handle(), FMapColors))
+    if (!ExecuteColorsManager(this, Handle(), FMapColors, [this](int Context) { ShowHelpContext(Context); }))
         FMapColors = kept;
     ApplyMapColors();
     ApplyMapBaseColors();

@@ -228,6 +228,9 @@ void TfrmKvxMain::CreateComponents()
     Map->TransparentPen.SetPenColor(0x808080);
     Map->GridPen.SetPenColor(0x808080);
     Map->SetDrawGrid(dgInFront);
+    // The X rotation pans flat maps (the map's default) rather than moving
+    // their central parallel: with the central parallel, centring a flat map
+    // on a point could not move the view north or south.
     Map->SetXRotationInDegs(22);
     Map->SetYRotationInDegs(20);
     Map->SetZRotationInDegs(0);
@@ -736,6 +739,8 @@ void TfrmKvxMain::mnuShowIcaoIdClick()
             p->SetShowTitles(on);
     if (FCenterPresenter)
         FCenterPresenter->SetShowTitles(on);
+    if (FPlanPresenter)
+        FPlanPresenter->SetShowIdents(on);
     Map->Redraw();
     StoreSwitch("ActionShowIcaoId");
 }
@@ -754,11 +759,17 @@ void TfrmKvxMain::ApplyLookAndFeel(QAction* Sender)
         styleName = "Windows";
     else if (name == "ActionOffice11")
         styleName = "Fusion";
-    QStyle* style = styleName.isEmpty() ? QApplication::style() : QStyleFactory::create(styleName);
-    if (!style)
-        style = QApplication::style();
-    if (style != QApplication::style())
-        style->setParent(this);
+    QStyle* style = QApplication::style();
+    if (!styleName.isEmpty()) {
+        QStyle*& kept = lookStyles_[name];
+        if (!kept) {
+            kept = QStyleFactory::create(styleName);
+            if (kept)
+                kept->setParent(this);
+        }
+        if (kept)
+            style = kept;
+    }
     menuBar()->setStyle(style);
     StatusBar->setStyle(style);
     for (QToolBar* tb : toolBars_) {
@@ -832,11 +843,29 @@ void TfrmKvxMain::mnuTexturedClick()
 
 void TfrmKvxMain::ApplyFullScreen(bool On)
 {
-    SetFullScreen(this, On, FRestoreRect);
+    // FRestoreRect is kept as the settings keep "SizeRect": the frame's
+    // position with the client size (x(), y(), width(), height()). The
+    // full-screen switch itself deals in client geometry, so the window is
+    // returned with move() and resize() here; otherwise every cycle would
+    // shift it by its frame.
     if (On) {
+        const QRect bounds(pos(), size());
+        QRect clientRect;
+        SetFullScreen(this, true, clientRect);
+        // Left empty when the window was full screen already: the rectangle
+        // to return to stays the one it had. The first show keeps the
+        // bounds the settings gave.
+        if (clientRect.isValid() && !FStarting)
+            FRestoreRect = bounds;
         Panel1->setFrameStyle(QFrame::NoFrame);
         Panel1->setLineWidth(1);
     } else {
+        QRect none;
+        SetFullScreen(this, false, none);
+        if (FRestoreRect.isValid()) {
+            resize(FRestoreRect.size());
+            move(FRestoreRect.topLeft());
+        }
         Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         Panel1->setLineWidth(2);
     }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -182,6 +183,7 @@ void TfrmKvxMain::CreateMapLayers()
     FPlanPresenter->TitleFont().SetFontUnit(TGlobeUnits::Meter);
     FPlanPresenter->TitleFont().SetFontSize(7500);
     FPlanPresenter->SetTitleAlignment(taTopRight);
+    FPlanPresenter->SetShowIdents(titles);
     FFlightPlan->SetNavIndex(FNavIndex.get());
     FFlightPlan->SetMagVar(magVarSource_.get());
     FFlightPlan->AttachView(this, lstPlan);
@@ -304,6 +306,9 @@ void TfrmKvxMain::CreateMapLayers()
     FIlsPresenter->PointPen().SetPenColor(Slot(c, 16));
     FIlsPresenter->PointBrush().SetBrushColor(Slot(c, 16));
 
+    // Kept by the airport presenter for the map; the ILS layer draws them.
+    FAirportPresenter->SetIlsLayer(FIlsLayer);
+
     // The own-aircraft symbol.
     FAircraftPresenter->SetPointType(ppDot);
     FAircraftPresenter->SetTitleAlignment(taNone);
@@ -359,6 +364,7 @@ void TfrmKvxMain::LoadMapLayers()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, layer->Visible() ? Qt::Checked : Qt::Unchecked);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(object.get())));
         treeObjects_.push_back(std::move(object));
     };
@@ -372,9 +378,13 @@ void TfrmKvxMain::LoadMapLayers()
             for (size_t i = 0; i < FLayerFiles.size(); ++i) {
                 TGlobeLayer* layer = Map->AddLayer("");
                 layer->SetIndex(static_cast<int>(i));
+                // Tagged before the load, so a file that fails still leaves a
+                // layer the next reload removes, and after it, because the
+                // file brings a tag of its own.
                 layer->Tag = BaseMapTag;
                 if (FileExists(FLayerFiles[i])) {
                     layer->SetFilename(FLayerFiles[i]);
+                    layer->Tag = BaseMapTag;
                     layer->SetAnimated(false);
                     addTreeItem(layer, FLayerFiles[i]);
                 }
@@ -387,6 +397,7 @@ void TfrmKvxMain::LoadMapLayers()
                 const std::string path = folder + "/" + name.toStdString();
                 TGlobeLayer* layer = Map->AddLayer("");
                 layer->SetIndex(n++);
+                layer->Tag = BaseMapTag;
                 layer->SetFilename(path);
                 layer->SetAnimated(false);
                 layer->Tag = BaseMapTag;
@@ -761,10 +772,18 @@ int TfrmKvxMain::LoadDatabaseFiles(const std::vector<std::string>& Files)
     return loaded;
 }
 
+bool TfrmKvxMain::QuerySaveDatabase()
+{
+    if (!FDatabaseModified || AskQuestion("Current database has been modified. Save it?", false) != IDYES)
+        return true;
+    mnuSaveDatabaseClick();
+    return !FDatabaseModified;
+}
+
 void TfrmKvxMain::DropFiles(const std::vector<std::string>& Files)
 {
-    if (FDatabaseModified && AskQuestion("Current database has been modified. Save it?", false) == IDYES)
-        mnuSaveDatabaseClick();
+    if (!QuerySaveDatabase())
+        return;
     std::vector<std::string> databases;
     for (const std::string& file : Files)
         if (GetContainerFileKind(file) == ckNavDatabase)
@@ -777,8 +796,8 @@ void TfrmKvxMain::DropFiles(const std::vector<std::string>& Files)
 
 void TfrmKvxMain::mnuOpenClick()
 {
-    if (FDatabaseModified && AskQuestion("Current database has been modified. Save it?", false) == IDYES)
-        mnuSaveDatabaseClick();
+    if (!QuerySaveDatabase())
+        return;
     TFileDialogAnswer answer;
     if (!AskForFiles({"OpenDialog", "Open", "KVX Databases (*.kvx4)|*.kvx4|All files (*.*)|*.*", "kvx4",
                       "ActionOpenDataBase", false, true},
@@ -807,8 +826,8 @@ void TfrmKvxMain::mnuOpenClick()
 
 void TfrmKvxMain::mruDbClick(const std::string& FileName)
 {
-    if (FDatabaseModified && AskQuestion("Current database has been modified. Save it?", false) == IDYES)
-        mnuSaveDatabaseClick();
+    if (!QuerySaveDatabase())
+        return;
     ClearNavDatabase();
     if (LoadNavDatabase(FileName, NavaidPresenters(), *FNavIndex, FRegions) == 0) {
         TrimNavLayers();

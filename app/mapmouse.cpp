@@ -44,6 +44,9 @@ int HintKind(const TGlobeObject* object)
     return 0;
 }
 
+// The kinds whose navaids get a hover hint.
+const int kHintKinds[] = {kcIls, kcVor, kcNdb, kcGps, kcFix, kcAirport};
+
 // Navaids the context menu may act on: every kind the plan takes, not ILSs.
 bool PlanNavaid(const TGlobeObject* object)
 {
@@ -228,12 +231,30 @@ void TMapMouseHandler::MapMouseMove(TGlobe3*, TShiftState Shift, int X, int Y)
     }
 }
 
+bool TMapMouseHandler::HiddenNavaidAt(int X, int Y)
+{
+    TGeoPoint p;
+    if (!host_.Map().PixelToGeo(X, Y, p))
+        return false;
+    for (const int kind : kHintKinds) {
+        TNavLayer* layer = host_.NavLayer(kind);
+        if (layer && !layer->Visible() && layer->FindObjectAtPoint(p.Longitude, p.Latitude))
+            return true;
+    }
+    return false;
+}
+
 void TMapMouseHandler::HoverHint(int X, int Y)
 {
     TGlobeObject* object = host_.Map().FindObjectAtPixel(X, Y);
     const int kind = HintKind(object);
     if (kind == 0) {
-        HideMapHint();
+        // The map only finds objects of visible layers; a navaid of a
+        // hidden layer under the pointer leaves the hint as it is, like
+        // one whose kind is switched off below. Its bounds are those of
+        // its last paint, so a layer hidden since start-up finds nothing.
+        if (!HiddenNavaidAt(X, Y))
+            HideMapHint();
         return;
     }
     // A navaid of a hidden kind leaves the hint as it is.

@@ -140,6 +140,8 @@ private:
     void PickNavaid(int X, int Y);
     void SelectNavaid(TGlobeObject* Object);
     void HoverHint(int X, int Y);
+    // A navaid of a hidden hint kind's layer lies under the pixel.
+    bool HiddenNavaidAt(int X, int Y);
     void EndZoomWindow();
 
     IMapMouseHost& host_;

@@ -4,6 +4,8 @@
 #include "app/splash.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,7 +13,9 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/kvxutils.h"
@@ -19,6 +23,8 @@
 namespace {
 constexpr int SplashWidth = 616;
 constexpr int SplashHeight = 346;
+// How long the splash waits for the window manager to map it.
+constexpr qint64 ExposeWaitMs = 500;
 } // namespace
 
 QImage MakeSplashPicture()
@@ -113,11 +119,25 @@ void TfrmSplash::paintEvent(QPaintEvent*)
 
 void ShowSplash(int Milliseconds)
 {
+    QElapsedTimer clock;
+    clock.start();
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();
+    // A window manager maps the window some time after show(): painting
+    // before that lands nowhere and the splash would stay blank while the
+    // thread sleeps. Wait for the exposure (at most ExposeWaitMs), letting
+    // only the windowing system's events through, never the user's input.
+    const QWindow* window = splash->windowHandle();
+    const qint64 exposeLimit = std::min<qint64>(ExposeWaitMs, std::max(Milliseconds, 0));
+    while (window && !window->isExposed() && clock.elapsed() < exposeLimit) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!window->isExposed())
+            QThread::msleep(5);
+    }
     splash->repaint();
     QGuiApplication::sync();
-    if (Milliseconds > 0)
-        QThread::msleep(static_cast<unsigned long>(Milliseconds));
+    const qint64 left = Milliseconds - clock.elapsed();
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
     splash->hide();
 }

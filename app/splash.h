@@ -35,7 +35,9 @@ private:
 // The picture under the loading text (616 x 346, white outside its shape).
 QImage MakeSplashPicture();
 
-// Shows the splash, blocks the user-interface thread for Milliseconds
-// without processing events (the splash paints once before), then hides and
-// frees it, also when something raises meanwhile.
+// Shows the splash and blocks the user-interface thread for Milliseconds in
+// all, then hides and frees it, also when something raises meanwhile. Only
+// until the window is exposed (at most half a second) are the windowing
+// system's events processed, user input never; the splash then paints once
+// and the rest of the time is slept.
 void ShowSplash(int Milliseconds = 1300);

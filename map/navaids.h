@@ -368,6 +368,10 @@ public:
     // Kept for the map's use, not owned; drawing does not read it.
     void SetMagVar(TMagVar* MagVar) { magVar_ = MagVar; }
     TMagVar* MagVar() const { return magVar_; }
+    // The layer holding the runways' ILS, kept for the map's use, not owned.
+    // Airports draw no ILS themselves: the ILS layer's own presenter does.
+    void SetIlsLayer(TGlobeLayer* Layer) { ilsLayer_ = Layer; }
+    TGlobeLayer* IlsLayer() const { return ilsLayer_; }
     // Below 46 NM per inch a 500 m circle; at 29 or less every runway of a
     // known surface as a white-edged band of its surface colour with a
     // dashed centre line. FlightPlanOnly does not hide airports.
@@ -375,6 +379,7 @@ public:
 
 private:
     TMagVar* magVar_ = nullptr;
+    TGlobeLayer* ilsLayer_ = nullptr;
 };
 
 // Taxiways are kept for the files, not drawn.

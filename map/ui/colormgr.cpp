@@ -3,12 +3,14 @@
 // colours sent to the main window by Preview and Use.
 #include "map/ui/colormgr.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVariant>
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/colorschemesfile.h"
 #include "core/kvxutils.h"
@@ -189,6 +191,10 @@ TfrmColorsManager::TfrmColorsManager(QWidget* parent)
     btnUse = MakeButton(this, "btnUse", "Use", "Use this scheme", TagBrowse, 310, 298);
     btnPreview = MakeButton(this, "btnPreview", "Preview", "Preview currently selected scheme", TagAlways, 389, 298);
     btnCancel = MakeButton(this, "btnCancel", "Cancel", "Cancel (return to KVX)", TagBrowse, 468, 298);
+    // A button rather than the title bar's help icon, which most window
+    // systems here do not draw.
+    btnHelp = MakeButton(this, "btnHelp", "&Help", "", TagAlways, 231, 298);
+    btnHelp->hide();
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmColorsManager::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmColorsManager::btnEditClick);
@@ -198,6 +204,7 @@ TfrmColorsManager::TfrmColorsManager(QWidget* parent)
     connect(btnUse, &QPushButton::clicked, this, &TfrmColorsManager::btnUseClick);
     connect(btnPreview, &QPushButton::clicked, this, &TfrmColorsManager::btnPreviewClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmColorsManager::btnHelpClick);
 
     FormCreate();
     // Clicks and the arrow keys alike show the scheme that becomes current.
@@ -332,6 +339,33 @@ void TfrmColorsManager::SetEditMode(bool On)
     }
 }
 
+void TfrmColorsManager::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier && editMode_) {
+        Event->accept();
+        return;
+    }
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier && OnHelp) {
+        Event->accept();
+        btnHelpClick();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TfrmColorsManager::showEvent(QShowEvent* Event)
+{
+    btnHelp->setVisible(static_cast<bool>(OnHelp));
+    QDialog::showEvent(Event);
+}
+
+void TfrmColorsManager::btnHelpClick()
+{
+    // One page covers the dialog, its pages and its boxes.
+    if (OnHelp)
+        OnHelp(HelpContext);
+}
+
 void TfrmColorsManager::lstColorSchemesClick() { ShowSchemeReported(SelectedIndex()); }
 
 void TfrmColorsManager::btnAddClick()
@@ -437,7 +471,8 @@ void TfrmColorsManager::done(int Result)
         QDialog::done(Result);
 }
 
-bool ExecuteColorsManager(QWidget* Owner, HWND TargetWindow, TMapColorRecord& Colors)
+bool ExecuteColorsManager(QWidget* Owner, HWND TargetWindow, TMapColorRecord& Colors,
+                          std::function<void(int Context)> ShowHelp)
 {
     std::unique_ptr<TfrmColorsManager> form;
     try {
@@ -448,6 +483,7 @@ bool ExecuteColorsManager(QWidget* Owner, HWND TargetWindow, TMapColorRecord& Co
     }
     form->TargetWindow = TargetWindow;
     form->ColorRecord = &Colors;
+    form->OnHelp = std::move(ShowHelp);
     RunModal(*form);
     return form->ColorsUsed;
 }

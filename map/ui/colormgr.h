@@ -6,6 +6,7 @@
 //   TfrmColorsManager form(owner);        // may raise EMapColorSchemeError
 //   form.TargetWindow = mainHandle;       // receives the colours
 //   form.ColorRecord = &currentColors;    // Preview and Use write into it
+//   form.OnHelp = showHelpContext;        // optional: the Help button and F1
 //   RunModal(form);
 //   if (!form.ColorsUsed) ... put back the colours kept from before
 // Preview and Use send the record to TargetWindow as WM_COPYDATA
@@ -19,6 +20,7 @@
 // saved over. Closing asks to save when a scheme was updated or removed.
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,9 @@ class TLabeledListBox;
 class TfrmColorsManager : public QDialog {
     Q_OBJECT
 public:
+    // The help page of the dialog, its pages and its boxes.
+    static constexpr int HelpContext = 7300;
+
     explicit TfrmColorsManager(QWidget* parent = nullptr);
     ~TfrmColorsManager() override;
 
@@ -45,6 +50,10 @@ public:
     // Not owned. Without one, Preview and Use send a record of their own
     // (the built-in colours overwritten by the boxes').
     TMapColorRecord* ColorRecord = nullptr;
+    // Shows the help of a context (the opener's help system; the dialog
+    // does not link it). Set before showing: with one the dialog shows its
+    // Help button and answers F1; without one it has no help.
+    std::function<void(int Context)> OnHelp;
 
     // ---- read by the opener after closing
     bool ColorsUsed = false;  // Use was pressed
@@ -64,6 +73,7 @@ public:
     QPushButton* btnUse;
     QPushButton* btnPreview;
     QPushButton* btnCancel;
+    QPushButton* btnHelp;  // only while OnHelp is set
     QTabWidget* PageControl;
     QWidget* TabMap;
     QWidget* TabNavaids;
@@ -81,6 +91,7 @@ public:
     void btnDiscardClick();
     void btnUseClick();
     void btnPreviewClick();
+    void btnHelpClick();
     // Writes the scheme list to the file; Modified false when it was written.
     void btnSaveClick();
     // Asks to save a modified list; closing is never refused.
@@ -91,6 +102,13 @@ public:
     // the list, Add, Edit, Remove, Use and Cancel. Preview and the pages always.
     void SetEditMode(bool On);
     bool EditMode() const { return editMode_; }
+
+protected:
+    // Esc while editing does nothing (Cancel is disabled then), so an edit
+    // is left through Update or Discard; the window's close box still
+    // closes, dropping the edit. F1 asks OnHelp for the dialog's page.
+    void keyPressEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     struct TBox {
@@ -124,4 +142,6 @@ private:
 // Runs the manager for the main window: creates it (a schemes file that
 // cannot be read is reported in an error box and nothing more happens),
 // sets the target and the record, runs it modally and returns ColorsUsed.
-bool ExecuteColorsManager(QWidget* Owner, HWND TargetWindow, TMapColorRecord& Colors);
+// ShowHelp, when given, becomes the dialog's OnHelp.
+bool ExecuteColorsManager(QWidget* Owner, HWND TargetWindow, TMapColorRecord& Colors,
+                          std::function<void(int Context)> ShowHelp = {});

@@ -122,7 +122,13 @@ void TfrmMapLayer::FormCreate()
     btnCancel->setToolTip(QStringLiteral("Discard changes and return"));
     Map->ZoomToRect(TViewRect{});  // the whole world
     LayersOnOpen.clear();
-    OpenDialog->setNameFilters({QStringLiteral("Map Layers (*.lyr)"), QStringLiteral("All files (*)")});
+    // Qt takes a filter's patterns from its last parentheses and, with the
+    // details hidden, shows the text before them: the captions read
+    // "Map Layers (*.lyr)" and "All files (*.*)", and the second lists
+    // every file, also those without an extension.
+    OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+    OpenDialog->setNameFilters(
+        {QStringLiteral("Map Layers (*.lyr) (*.lyr)"), QStringLiteral("All files (*.*) (*)")});
     ProgramFolder.clear();
 }
 

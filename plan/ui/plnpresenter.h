@@ -45,6 +45,13 @@ public:
     // Stores the switch and redraws the map when it changes.
     void SetFlightPlanOnly(bool Value);
 
+    // The window's ident switch (its "Icao ID" view command), kept with the
+    // other presenters' title switches. The route drawing does not read it:
+    // leg labels follow the plan-only switch and the symbols' labels their
+    // own presenters' title fonts, so changing it draws nothing new.
+    bool ShowIdents() const { return showIdents_; }
+    void SetShowIdents(bool Value) { showIdents_ = Value; }
+
     // The navaid presenters whose pens, fonts and sizes the waypoint symbols
     // borrow (not owned; the map frees them with their layers). A kind whose
     // presenter is missing draws no symbol.
@@ -67,6 +74,7 @@ private:
                          int32_t Scale, const std::string& Ident, const std::string& Freq);
 
     bool flightPlanOnly_ = false;
+    bool showIdents_ = true;
     TVorPresenter* vor_ = nullptr;
     TNdbPresenter* ndb_ = nullptr;
     TFixPresenter* fix_ = nullptr;

@@ -10,28 +10,38 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "app/helper.h"
 #include "app/main.h"
 #include "app/main_startup.h"
+#include "app/splash.h"
 #include "tests/app/mainfixture.h"
 #include "core/container.h"
+#include "core/kvxconst.h"
 #include "core/kvxstore.h"
+#include "core/ui/floatedit.h"
 #include "map/TGProject.h"
 #include "map/navaids.h"
 #include "map/navindex.h"
 #include "map/ui/Globe3.h"
 #include "plan/kvxmsgs.h"
+#include "plan/plandlgs.h"
 #include "plan/plnobj.h"
+#include "plan/ui/plnpresenter.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
@@ -444,10 +454,31 @@ TEST(Helper, HelpRequestsOpenExistingPagesOnly)
     fs::create_directories(program.File("help"));
     WriteFileText(program.File("help/index.html"), "<html/>");
     WriteFileText(program.File("help/ctx10.html"), "<html/>");
-    helper.ApplicationHelp(HELP_CONTEXT, 10);
-    helper.ApplicationHelp(HELP_CONTEXTPOPUP, 99);  // no page of its own: the index
-    helper.ApplicationHelp(HELP_QUIT, 0);
-    EXPECT_EQ(opened, (std::vector<std::string>{program.File("help/ctx10.html"), program.File("help/index.html")}));
+    struct Case {
+        const char* name;
+        unsigned command;
+        intptr_t data;
+        const char* page;  // nullptr: nothing opens
+    };
+    const Case cases[] = {
+        {"context with a page of its own", HELP_CONTEXT, 10, "help/ctx10.html"},
+        {"popup context without a page", HELP_CONTEXTPOPUP, 99, "help/index.html"},
+        {"quit", HELP_QUIT, 0, nullptr},
+        {"index", HELP_INDEX, 0, "help/index.html"},
+        {"finder", HELP_FINDER, 5, "help/index.html"},
+        {"keyword", HELP_KEY, 0, "help/index.html"},
+        {"popup position (13)", HELP_SETPOPUP_POS, 0, "help/index.html"},
+        {"unknown command", 0x7777, 3, "help/index.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        EXPECT_TRUE(helper.ApplicationHelp(c.command, c.data));
+        if (c.page)
+            EXPECT_EQ(opened, std::vector<std::string>{program.File(c.page)});
+        else
+            EXPECT_TRUE(opened.empty());
+    }
 
     helper.SetOpener(previous);
     ::setenv("KVX_PROGRAM_DIR", savedDir.c_str(), 1);
@@ -561,4 +592,269 @@ TEST_F(MainWindow, LayoutThatDoesNotRestoreIsDropped)
     EXPECT_FALSE(again->Action("ActionViewDpStarExplorer")->isChecked());
     TDataStore store;
     EXPECT_GT(store.ReadBuffer(Form, "DockingManager", 0, nullptr), 0);
+}
+
+TEST_F(MainWindow, ManualAltDialogKeepsItsStoreWhileEventsRun)
+{
+    auto w = Start();
+    // The dialog's own event loop runs queued work, the release of the
+    // window's shared store among it, before the values are written.
+    TAnswerDialogs answer([](QDialog& d) {
+        QCoreApplication::processEvents();
+        d.findChild<TFloatEdit*>("edtSpeed")->SetValue(180);
+        d.findChild<TFloatEdit*>("edtAlt")->SetValue(9000);
+        QCoreApplication::processEvents();
+        return int(QDialog::Accepted);
+    });
+    IKvxMainServices& services = *w;
+    services.Settings();  // a shared store is pending release
+    int speed = 0;
+    int alt = 0;
+    ASSERT_TRUE(services.ExecuteManualAlt("EDDF", speed, alt));
+    EXPECT_EQ(answer.Runs, 1);
+    EXPECT_EQ(speed, 180);
+    EXPECT_EQ(alt, 9000);
+    QCoreApplication::processEvents();
+    TDataStore store;
+    const TManualAltValues kept = LoadManualAlt(store);
+    EXPECT_EQ(kept.Speed, 180);
+    EXPECT_EQ(kept.Alt, 9000);
+}
+
+TEST_F(MainWindow, DatabaseLeftUnsavedAfterYesStopsTheCommand)
+{
+    const std::string db = MakeDatabase("next.kvx4");
+    struct Case {
+        const char* name;
+        std::function<void(TfrmKvxMain&)> run;
+    };
+    const Case cases[] = {
+        {"close query keeps the window", [](TfrmKvxMain& w) { EXPECT_FALSE(w.FormCloseQuery()); }},
+        {"dropped database", [&db](TfrmKvxMain& w) { w.DropFiles({db}); }},
+        {"open database", [](TfrmKvxMain& w) { w.mnuOpenClick(); }},
+        {"recent database", [&db](TfrmKvxMain& w) { w.mruDbClick(db); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(DataFilePath("startup.kvx4"));  // a case that went on must not feed the next
+        auto w = Start();
+        ASSERT_EQ(NavaidCount(*w), 0);
+        w->SetDatabaseModified(true);
+        TScriptedMessageBoxes boxes({IDYES});
+        // The save dialog is cancelled; no other dialog may follow it.
+        TAnswerDialogs cancel([](QDialog&) { return int(QDialog::Rejected); });
+        c.run(*w);
+        EXPECT_EQ(cancel.Runs, 1);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].Text, "Current database has been modified. Save it?");
+        EXPECT_TRUE(w->DatabaseModified());
+        EXPECT_EQ(NavaidCount(*w), 0);
+        EXPECT_FALSE(w->mruDb.Contains(db));
+        w->SetDatabaseModified(false);
+    }
+}
+
+TEST_F(MainWindow, ClosedBeforeTheFirstShowKeepsProjectionAndAltitudeMode)
+{
+    {
+        TDataStore store;
+        store.WriteInteger(Form, "ActionProjection", 5);
+        store.WriteInteger("FlightPlan", "AltitudeMode", 2);
+    }
+    {
+        TfrmKvxMain never;  // made and freed without being shown
+        EXPECT_TRUE(never.Starting());
+    }
+    TDataStore store;
+    EXPECT_EQ(store.ReadInteger(Form, "ActionProjection", -1), 5);
+    EXPECT_EQ(store.ReadInteger("FlightPlan", "AltitudeMode", -1), 2);
+    // The rest of the settings were written as usual.
+    EXPECT_EQ(store.ReadBuffer(Form, "SizeRect", 0, nullptr), 16);
+}
+
+TEST_F(MainWindow, SettingsOutOfRangeAreClamped)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TDataStore&)> store;
+        std::function<void(TfrmKvxMain&)> check;
+    };
+    const Case cases[] = {
+        {"look and feel 7 is Office 11", [](TDataStore& s) { s.WriteInteger(Form, "ActionLookAndFeel", 7); },
+         [](TfrmKvxMain& w) { EXPECT_TRUE(w.Action("ActionOffice11")->isChecked()); }},
+        {"look and feel -1 is flat", [](TDataStore& s) { s.WriteInteger(Form, "ActionLookAndFeel", -1); },
+         [](TfrmKvxMain& w) { EXPECT_TRUE(w.Action("ActionFlat")->isChecked()); }},
+        {"grid 5 is none", [](TDataStore& s) { s.WriteInteger(Form, "ActionGrid", 5); },
+         [](TfrmKvxMain& w) {
+             EXPECT_TRUE(w.Action("ActionGridNone")->isChecked());
+             EXPECT_EQ(w.Map->DrawGrid(), dgNone);
+         }},
+        {"coordinate format 9 is degrees and minutes", [](TDataStore& s) { s.WriteInteger(Form, "LatLonMode", 9); },
+         [](TfrmKvxMain& w) {
+             EXPECT_EQ(w.CoordinateFormat(), 1);
+             EXPECT_TRUE(w.Action("ActionDdMm")->isChecked());
+         }},
+        {"link option 9 becomes 3",
+         [](TDataStore& s) {
+             const int32_t ipc[2] = {9, 44};
+             s.WriteBuffer("IpcLink", "IpcLink", sizeof(ipc), ipc);
+         },
+         [](TfrmKvxMain& w) {
+             EXPECT_EQ(w.IpcLinkOptions()[0], 3);
+             EXPECT_EQ(w.IpcLinkOptions()[1], 44);
+         }},
+        {"link block of 12 bytes is ignored",
+         [](TDataStore& s) {
+             const int32_t ipc[3] = {1, 5, 6};
+             s.WriteBuffer("IpcLink", "IpcLink", sizeof(ipc), ipc);
+         },
+         [](TfrmKvxMain& w) { EXPECT_EQ(w.IpcLinkOptions()[0], 2); }},
+        {"status bar off", [](TDataStore& s) { s.WriteBool(Form, "ActionViewStatusBar", false); },
+         [](TfrmKvxMain& w) {
+             EXPECT_FALSE(w.Action("ActionViewStatusBar")->isChecked());
+             EXPECT_FALSE(w.StatusBar->isVisible());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(DataFilePath("kvx35.ini"));  // each case from the defaults
+        {
+            TDataStore store;
+            c.store(store);
+        }
+        auto w = Start();
+        c.check(*w);
+    }
+}
+
+TEST_F(MainWindow, MapLayersAndPresentersAreBuiltAndWiredToThePlan)
+{
+    auto w = Start();
+    struct Row {
+        const char* layer;
+        std::type_index layerClass;
+        const char* presenterClass;
+        const char* presenter;
+        int featureID;
+    };
+    const Row rows[] = {
+        {"LocalAirCraft", typeid(TGlobeLayer), "TAircraftPresenter", "LocalAircraftPresenter", 0},
+        {"fly_to", typeid(TGlobeLayer), "TPointPresenter", "fly_to", 0},
+        {"Measuring", typeid(TGlobeLayer), "TPolylinePresenter", "MeasuringPresenter", 0},
+        {"FlightTrack", typeid(TGlobeLayer), "TPolylinePresenter", "FlightTrackPresenter", 0},
+        {"ControlCenters", typeid(TGlobeLayer), "TCenterPresenter", "ControlCenters", 10},
+        {"Flight Plan", typeid(TFlightPlanLayer), "TFlightPlanPresenter", "FlightPlanPresenter", 10},
+        {"Intersections", typeid(TGlobeLayer), "TMarkerPresenter", "Markers", 19},
+        {"Fixes", typeid(TGpsLayer), "TFixPresenter", "Fixes", 18},
+        {"Ndb", typeid(TNdbLayer), "TNdbPresenter", "NDB", 12},
+        {"VOR", typeid(TVorLayer), "TVorPresenter", "Vor", 13},
+        {"Aprons", typeid(TGlobeLayer), "TApronPresenter", "Aprons", 25},
+        {"Taxiways", typeid(TGlobeLayer), "TTaxiPresenter", "Taxiways", 26},
+        {"Intersections", typeid(TGpsLayer), "TGpsPresenter", "Intersections", 11},
+        {"Airports", typeid(TAirportLayer), "TAirportPresenter", "Airports", 14},
+        {"Ils", typeid(TNavLayer), "TIlsPresenter", "ILS", 15},
+    };
+    std::vector<TGlobeLayer*> own;
+    for (int i = 0; i < w->Map->LayerCount(); ++i)
+        if (w->Map->GetLayer(i)->Tag != 18)  // base-map layers are not the window's own
+            own.push_back(w->Map->GetLayer(i));
+    ASSERT_EQ(own.size(), std::size(rows));
+    for (size_t i = 0; i < own.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.presenter);
+        TGlobeLayer* layer = own[i];
+        EXPECT_EQ(layer->Name(), r.layer);
+        EXPECT_EQ(std::type_index(typeid(*layer)), r.layerClass);
+        ASSERT_EQ(layer->PresenterCount(), 1);
+        TGlobePresenter* p = layer->GetPresenter(0);
+        EXPECT_STREQ(p->ClassName(), r.presenterClass);
+        EXPECT_EQ(p->Name, r.presenter);
+        EXPECT_EQ(p->FeatureID, r.featureID);
+    }
+    EXPECT_FALSE(own[5]->Enabled());  // clicks pass through the plan
+
+    const std::pair<int, TGlobeLayer*> kinds[] = {{1, w->NdbLayer()},     {2, w->IlsLayer()}, {3, w->VorLayer()},
+                                                  {4, w->AirportLayer()}, {9, w->GpsLayer()}, {23, w->FixLayer()},
+                                                  {5, nullptr}};
+    for (const auto& [kind, layer] : kinds) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(static_cast<TGlobeLayer*>(w->NavLayer(kind)), layer);
+    }
+    auto* airports = dynamic_cast<TAirportPresenter*>(w->AirportLayer()->GetPresenter(0));
+    ASSERT_NE(airports, nullptr);
+    EXPECT_EQ(airports->IlsLayer(), w->IlsLayer());
+
+    // The plan's ident switch follows the Icao ID command.
+    ASSERT_TRUE(w->Action("ActionShowIcaoId")->isChecked());
+    EXPECT_TRUE(w->PlanPresenter()->ShowIdents());
+    w->Action("ActionShowIcaoId")->trigger();
+    EXPECT_FALSE(w->PlanPresenter()->ShowIdents());
+    w.reset();
+    auto again = Start();
+    EXPECT_FALSE(again->PlanPresenter()->ShowIdents());
+}
+
+TEST_F(MainWindow, CountryNameFromTextOrPackedRegion)
+{
+    auto w = Start();
+    EXPECT_EQ(w->GetCountryName("ED"), "GERMANY");
+    EXPECT_EQ(w->GetCountryName(EncodeRegionCode('E', 'D')), "GERMANY");
+    EXPECT_EQ(w->GetCountryName(uint16_t{0}), "");
+}
+
+TEST_F(MainWindow, LookAndFeelChangesReuseTheirStyles)
+{
+    auto w = Start();
+    for (int round = 0; round < 3; ++round)
+        for (const char* name : {"ActionFlat", "ActionOffice11", "ActionUltraFlat", "ActionStandard"})
+            w->Action(name)->trigger();
+    const size_t kept = w->findChildren<QStyle*>(Qt::FindDirectChildrenOnly).size();
+    EXPECT_LE(kept, 3u);
+    w->Action("ActionOffice11")->trigger();
+    EXPECT_EQ(w->findChildren<QStyle*>(Qt::FindDirectChildrenOnly).size(), kept);
+}
+
+TEST_F(MainWindow, FullScreenCyclesDoNotMoveTheWindow)
+{
+    {
+        const int32_t size[4] = {50, 60, 640, 480};
+        TDataStore store;
+        store.WriteBuffer(Form, "SizeRect", sizeof(size), size);
+    }
+    {
+        auto w = Start();
+        const QPoint start = w->pos();
+        QAction* full = w->Action("ActionViewFullScreen");
+        full->trigger();  // on
+        full->trigger();  // off
+        EXPECT_EQ(w->pos(), start);
+        EXPECT_EQ(w->size(), QSize(640, 480));
+        full->trigger();  // closed while full screen
+    }
+    TDataStore store;
+    int32_t size[4] = {};
+    ASSERT_EQ(store.ReadBuffer(Form, "SizeRect", sizeof(size), size), 16);
+    EXPECT_EQ(QRect(size[0], size[1], size[2], size[3]), QRect(50, 60, 640, 480));
+}
+
+TEST(Splash, ShowsTheLoadingTextAndIsFreedAfterwards)
+{
+    {
+        TfrmSplash splash;
+        // The version text is the running binary's "major.minor.release.build",
+        // empty when it carries no version record (as this test program may).
+        TFileVersionInfo info{};
+        const std::string version = ReadVersionInfo(info) ? info.FileVersion : "";
+        if (!version.empty()) {
+            const QRegularExpression dotted(R"(^\d+\.\d+\.\d+\.\d+$)");
+            EXPECT_TRUE(dotted.match(QString::fromStdString(version)).hasMatch()) << version;
+        }
+        EXPECT_EQ(splash.Label1->text().toStdString(), "Loading KVX " + version + ". Please wait...");
+        EXPECT_FALSE(splash.Label1->isVisible());
+        EXPECT_EQ(splash.Bitmap().size(), QSize(616, 346));
+    }
+    ShowSplash(20);
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_NE(top->objectName(), "frmSplash");
 }

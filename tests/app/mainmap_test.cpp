@@ -46,6 +46,7 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/savefile.h"
 #include "tests/common/testutil.h"
 
 namespace fs = std::filesystem;
@@ -435,19 +436,48 @@ TEST_F(MainMap, CalculatorGetsTheCoordinateFormat)
 
 namespace {
 
-// A base-map layer file "Beacons" with three points titled b, A and c (in
-// that order) at 10°, 11° and 12° E on 45° N.
+// A base-map layer file "Beacons" with four points titled b, A, c and a (in
+// that order) at 10°, 11°, 12° and 13° E on 45° N. The file carries Tag 0,
+// as a layer file written by any other map would.
 void WriteBeaconLayer(const std::string& Path)
 {
     TGlobe3 map;
     TGlobeLayer* layer = map.AddLayer("Beacons");
+    layer->Tag = 0;
     auto* points = TGlobePresenter::CreateNamed<TPointPresenter>(layer);
-    const char* titles[] = {"b", "A", "c"};
-    for (int i = 0; i < 3; ++i) {
+    const char* titles[] = {"b", "A", "c", "a"};
+    for (int i = 0; i < 4; ++i) {
         auto* o = new TGeoDataObject(layer, titles[i], 0, points);
         o->AddPoint({Units(10 + i), Units(45), 0});
     }
     layer->SaveToFile(Path);
+}
+
+// The map's layers with that name.
+std::vector<TGlobeLayer*> LayersNamed(TfrmKvxMain& W, const std::string& Name)
+{
+    std::vector<TGlobeLayer*> found;
+    for (TGlobeLayer* layer : W.Map->Layers())
+        if (layer->Name() == Name)
+            found.push_back(layer);
+    return found;
+}
+
+int BaseMapLayerCount(TfrmKvxMain& W)
+{
+    int n = 0;
+    for (TGlobeLayer* layer : W.Map->Layers())
+        n += layer->Tag == 18;
+    return n;
+}
+
+// Whether the layer file stores its layer as visible.
+bool FileSaysVisible(const std::string& Path)
+{
+    TGlobe3 map;
+    TGlobeLayer* layer = map.AddLayer("");
+    layer->SetFilename(Path);
+    return layer->Visible();
 }
 
 } // namespace
@@ -462,13 +492,16 @@ TEST_F(MainMap, LayerTreeListsObjectsCentresOnThemAndSwitchesLayers)
     EXPECT_EQ(root->text(0), "Beacons");
 
     w->treeLayers->expandItem(root);
-    ASSERT_EQ(root->childCount(), 3);
-    EXPECT_EQ(root->child(0)->text(0), "A");
-    EXPECT_EQ(root->child(1)->text(0), "b");
-    EXPECT_EQ(root->child(2)->text(0), "c");
+    // Case ignored; of the two equal titles the later object comes first.
+    ASSERT_EQ(root->childCount(), 4);
+    EXPECT_EQ(root->child(0)->text(0), "a");
+    EXPECT_EQ(root->child(1)->text(0), "A");
+    EXPECT_EQ(root->child(2)->text(0), "b");
+    EXPECT_EQ(root->child(3)->text(0), "c");
+    EXPECT_FALSE(root->child(0)->icon(0).isNull());
 
     // Focusing "b" selects it and centres the map on 10° E, 45° N.
-    w->treeLayers->setCurrentItem(root->child(1));
+    w->treeLayers->setCurrentItem(root->child(2));
     ASSERT_NE(w->Map->GetSelectedObject(), nullptr);
     EXPECT_EQ(w->Map->GetSelectedObject()->Title, "b");
     EXPECT_EQ(w->StatusPanels[1]->text(), "b");
@@ -479,11 +512,166 @@ TEST_F(MainMap, LayerTreeListsObjectsCentresOnThemAndSwitchesLayers)
     w->treeLayers->collapseItem(root);
     EXPECT_EQ(root->childCount(), 0);
 
+    // The switch goes into the layer's own file as well.
+    const std::string file = programDir_->File("maps/beacons.lyr");
     TGlobeLayer* layer = w->Map->GetLayer(0);
     root->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(layer->Visible());
+    EXPECT_FALSE(FileSaysVisible(file));
     root->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(layer->Visible());
+    EXPECT_TRUE(FileSaysVisible(file));
+}
+
+TEST_F(MainMap, ListedBaseMapLayersKeepTheirTagThroughReloads)
+{
+    // One listed file exists (its own Tag is 0), the other is gone.
+    const std::string beacons = scratch_->File("beacons.lyr");
+    WriteBeaconLayer(beacons);
+    const std::string gone = scratch_->File("gone.lyr");
+    const std::string listed = beacons + "\n" + gone + "\n";
+    ASSERT_EQ(WriteFileAtomic(programDir_->File("maps/maps.dat"), listed), 0);
+
+    auto w = Start();
+    const int layers = w->Map->LayerCount();
+    auto expectLoaded = [&] {
+        const std::vector<TGlobeLayer*> found = LayersNamed(*w, "Beacons");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->Tag, 18);
+        EXPECT_EQ(found[0]->Index(), 0);
+        // The missing file leaves an empty layer but no tree item.
+        EXPECT_EQ(BaseMapLayerCount(*w), 2);
+        EXPECT_EQ(w->Map->LayerCount(), layers);
+        ASSERT_EQ(w->treeLayers->topLevelItemCount(), 1);
+        EXPECT_EQ(w->treeLayers->topLevelItem(0)->text(0), "Beacons");
+    };
+    {
+        SCOPED_TRACE("at start");
+        expectLoaded();
+    }
+
+    // The dialog reloads the base map whatever its answer.
+    struct Case {
+        const char* name;
+        int result;
+    };
+    for (const Case& c : {Case{"OK", QDialog::Accepted}, Case{"Cancel", QDialog::Rejected},
+                          Case{"Cancel again", QDialog::Rejected}}) {
+        SCOPED_TRACE(c.name);
+        TAnswerDialogs answer([&](QDialog&) { return c.result; });
+        w->Action("ActionMapLayers")->trigger();
+        EXPECT_EQ(answer.Runs, 1);
+        EXPECT_EQ(ReadFileText(programDir_->File("maps/maps.dat")), listed);
+        expectLoaded();
+    }
+
+    // An emptied list takes the base map away.
+    TAnswerDialogs answer([](QDialog& d) {
+        auto& form = dynamic_cast<TfrmMapLayer&>(d);
+        while (form.lstLayers->count() > 0) {
+            form.lstLayers->setCurrentRow(0);
+            form.btnRemoveClick();
+        }
+        return int(QDialog::Accepted);
+    });
+    w->Action("ActionMapLayers")->trigger();
+    EXPECT_EQ(ReadFileText(programDir_->File("maps/maps.dat")), "");
+    EXPECT_TRUE(LayersNamed(*w, "Beacons").empty());
+    EXPECT_EQ(BaseMapLayerCount(*w), 0);
+    EXPECT_EQ(w->Map->LayerCount(), layers - 2);
+    EXPECT_EQ(w->treeLayers->topLevelItemCount(), 0);
+}
+
+TEST_F(MainMap, SchemeColoursGoToBaseMapPresentersByFeature)
+{
+    // One presenter per feature, each with one object so that the file keeps
+    // it, all in the file's own colours.
+    const TColor filePen = 0x010101, fileBrush = 0x020202, fileTitle = 0x030303;
+    struct Case {
+        const char* name;
+        int16_t feature;
+        char kind;  // 'p' point, 'l' polyline, 'g' polygon
+        // Expected afterwards, 0 for the file's colour; offset -1 unchanged.
+        int32_t TMapColorRecord::*pen;
+        int32_t TMapColorRecord::*brush;
+        int32_t TMapColorRecord::*title;
+        int offset;
+    };
+    using R = TMapColorRecord;
+    const Case cases[] = {
+        {"lakes", 1, 'g', &R::LakesOutlineColor, &R::LakesFillColor, nullptr, -1},
+        {"rivers", 2, 'l', &R::RiversColor, nullptr, nullptr, -1},
+        {"land", 3, 'g', &R::LandOutLineColor, &R::LandFillColor, nullptr, -1},
+        {"feature 4 keeps the file's colours", 4, 'g', nullptr, nullptr, nullptr, -1},
+        {"city labels", 8, 'p', nullptr, nullptr, &R::CitiesColor, 1000},
+        {"town labels", 10, 'p', nullptr, nullptr, &R::CitiesColor, 1300},
+        {"roads", 10, 'l', &R::RoadsColor, nullptr, nullptr, -1},
+        {"railways", 11, 'l', &R::RailRoadsColor, nullptr, nullptr, -1},
+    };
+    {
+        TGlobe3 map;
+        TGlobeLayer* layer = map.AddLayer("Features");
+        for (const Case& c : cases) {
+            TGlobePresenter* p = nullptr;
+            if (c.kind == 'p') {
+                auto* point = TGlobePresenter::CreateNamed<TPointPresenter>(layer, c.name, c.feature);
+                point->PointPen().SetPenColor(filePen);
+                point->PointBrush().SetBrushColor(fileBrush);
+                p = point;
+            } else if (c.kind == 'l') {
+                auto* line = TGlobePresenter::CreateNamed<TPolylinePresenter>(layer, c.name, c.feature);
+                line->PolylinePen().SetPenColor(filePen);
+                p = line;
+            } else {
+                auto* polygon = TGlobePresenter::CreateNamed<TPolygonPresenter>(layer, c.name, c.feature);
+                polygon->PolygonPen().SetPenColor(filePen);
+                polygon->PolygonBrush().SetBrushColor(fileBrush);
+                p = polygon;
+            }
+            p->TitleFont().SetFontColor(fileTitle);
+            auto* o = new TGeoDataObject(layer, c.name, 0, p);
+            o->AddPoint({Units(10), Units(45), 0});
+            o->AddPoint({Units(11), Units(45), 0});
+            o->AddPoint({Units(11), Units(46), 0});
+        }
+        layer->SaveToFile(programDir_->File("maps/features.lyr"));
+    }
+
+    auto w = Start();
+    // A scheme whose every colour differs from the file's and from the others.
+    TMapColorRecord& colors = w->MapColors();
+    int32_t next = 0x100000;
+    for (int32_t R::*field : {&R::LakesOutlineColor, &R::LakesFillColor, &R::RiversColor, &R::LandOutLineColor,
+                              &R::LandFillColor, &R::CitiesColor, &R::RoadsColor, &R::RailRoadsColor})
+        colors.*field = next += 0x010000;
+    w->ApplyMapColors();
+
+    const std::vector<TGlobeLayer*> found = LayersNamed(*w, "Features");
+    ASSERT_EQ(found.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGlobePresenter* p = nullptr;
+        for (TGlobePresenter* candidate : found[0]->Presenters())
+            if (candidate->Name == c.name)
+                p = candidate;
+        ASSERT_NE(p, nullptr);
+        const auto expected = [&](int32_t R::*field, TColor file) {
+            return field ? static_cast<TColor>(colors.*field) : file;
+        };
+        if (auto* point = dynamic_cast<TPointPresenter*>(p)) {
+            EXPECT_EQ(point->PointPen().PenColor(), expected(c.pen, filePen));
+            EXPECT_EQ(point->PointBrush().BrushColor(), expected(c.brush, fileBrush));
+        } else if (auto* line = dynamic_cast<TPolylinePresenter*>(p)) {
+            EXPECT_EQ(line->PolylinePen().PenColor(), expected(c.pen, filePen));
+        } else if (auto* polygon = dynamic_cast<TPolygonPresenter*>(p)) {
+            EXPECT_EQ(polygon->PolygonPen().PenColor(), expected(c.pen, filePen));
+            EXPECT_EQ(polygon->PolygonBrush().BrushColor(), expected(c.brush, fileBrush));
+        }
+        EXPECT_EQ(p->TitleFont().FontColor(), expected(c.title, fileTitle));
+        if (c.offset >= 0) {
+            EXPECT_EQ(p->TitleOffset(), c.offset);
+        }
+    }
 }
 
 TEST_F(MainMap, MapLayersDialogRewritesTheListOnlyWithOk)

@@ -380,20 +380,27 @@ TEST_F(MapMouse, HoverHintFollowsTheNavaidsOfVisibleLayers)
     struct Step {
         const char* name;
         QPoint pixel;
-        bool vorLayerVisible;
+        bool layersVisible;  // the VOR and ILS layers
         bool shown;
         const char* firstLine;  // of the hint, when shown
+        QPoint hintFor;         // the pointer the shown hint was placed for
     };
     const Step steps[] = {
-        {"over the VOR", VorPixel, true, true, "VOR/DME FRANKFURT"},
-        {"over the ILS", IlsPixel, true, true, "ILS ILS 25R"},
-        {"over nothing", EmptyPixel, true, false, ""},
-        {"over the airport", AirportPixel, true, true, "AIRPORT EDDF, FRANKFURT MAIN"},
-        {"over the VOR of a hidden layer", VorPixel, false, false, ""},
+        {"over the VOR", VorPixel, true, true, "VOR/DME FRANKFURT", VorPixel},
+        {"over the ILS", IlsPixel, true, true, "ILS ILS 25R", IlsPixel},
+        {"over nothing", EmptyPixel, true, false, "", {}},
+        {"over the airport", AirportPixel, true, true, "AIRPORT EDDF, FRANKFURT MAIN", AirportPixel},
+        {"over the VOR of a hidden layer: the airport's hint stays", VorPixel, false, true,
+         "AIRPORT EDDF, FRANKFURT MAIN", AirportPixel},
+        {"over the ILS of a hidden layer: still the airport's", IlsPixel, false, true,
+         "AIRPORT EDDF, FRANKFURT MAIN", AirportPixel},
+        {"over nothing with the layers hidden", EmptyPixel, false, false, "", {}},
+        {"over the hidden ILS after nothing: no hint", IlsPixel, false, false, "", {}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        host.Nav.Vor->SetVisible(s.vorLayerVisible);
+        host.Nav.Vor->SetVisible(s.layersVisible);
+        host.Nav.Ils->SetVisible(s.layersVisible);
         host.Render();
         Move(0, s.pixel);
         TMapHintWindow* hint = handler.HintWindow();
@@ -401,9 +408,10 @@ TEST_F(MapMouse, HoverHintFollowsTheNavaidsOfVisibleLayers)
         if (s.shown && hint) {
             EXPECT_EQ(hint->text().section('\n', 0, 0).toStdString(), s.firstLine);
             EXPECT_FALSE(hint->text().contains('\r'));
-            EXPECT_EQ(hint->pos(), host.Map().mapToGlobal(s.pixel + QPoint(16, 16)));
+            EXPECT_EQ(hint->pos(), host.Map().mapToGlobal(s.hintFor + QPoint(16, 16)));
         }
     }
+    host.Nav.Ils->SetVisible(true);
 
     // The hint goes when the pointer leaves the map or presses, and no hint
     // shows while panning.

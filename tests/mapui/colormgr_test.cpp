@@ -373,3 +373,38 @@ TEST_F(ColorsManager, ExecuteReturnsWhetherUseWasPressed)
         EXPECT_EQ(colors.GlobeColor, 0xFF0000);
     }
 }
+
+TEST_F(ColorsManager, EscIsIgnoredWhileEditingAndHelpGoesToTheOpener)
+{
+    WriteSchemes({{"Day", 0x111111, true}});
+    TScriptedMessageBoxes boxes({IDYES});
+    TfrmColorsManager form;
+    std::vector<int> pages;
+    form.show();
+    EXPECT_FALSE(form.btnHelp->isVisible()) << "no help without the opener's";
+    QTest::keyClick(&form, Qt::Key_F1);
+    form.hide();
+
+    form.OnHelp = [&](int context) { pages.push_back(context); };
+    form.show();
+    ASSERT_TRUE(form.btnHelp->isVisible());
+    QTest::mouseClick(form.btnHelp, Qt::LeftButton);
+    QTest::keyClick(&form, Qt::Key_F1);
+    EXPECT_EQ(pages, (std::vector<int>{7300, 7300}));
+
+    // Editing: Cancel is disabled and Esc does not close either.
+    QTest::mouseClick(form.btnEdit, Qt::LeftButton);
+    ASSERT_TRUE(form.EditMode());
+    form.setResult(kStillOpen);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(form.result(), kStillOpen);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.EditMode());
+
+    QTest::mouseClick(form.btnDiscard, Qt::LeftButton);  // Yes
+    ASSERT_FALSE(form.EditMode());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(boxes.Count(), 1u) << "nothing to save on closing";
+}

@@ -3,6 +3,7 @@
 // warnings without a selection and the list handed back on OK or Cancel.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <string>
@@ -114,9 +115,17 @@ TEST_F(MapLayerForm, CancelledFileDialogChangesNothing)
 {
     TfrmMapLayer form;
     form.SetLayers({paths[0]});
-    TModalAnswer answer([](QDialog&) { return int(QDialog::Rejected); });
+    // The filters as the user reads them in the dialog's type box.
+    QStringList shown;
+    TModalAnswer answer([&](QDialog& d) {
+        if (auto* types = d.findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < types->count(); ++i)
+                shown << types->itemText(i);
+        return int(QDialog::Rejected);
+    });
     QTest::mouseClick(form.btnAdd, Qt::LeftButton);
     EXPECT_EQ(form.Layers(), (TLines{paths[0]}));
+    EXPECT_EQ(shown, (QStringList{"Map Layers (*.lyr)", "All files (*.*)"}));
 }
 
 TEST_F(MapLayerForm, RemoveUpAndDownMoveLinesWithTheirLayers)
