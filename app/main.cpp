@@ -248,6 +248,14 @@ TfrmKvxMain::~TfrmKvxMain()
 // ---------------------------------------------------------------------------
 // Settings
 
+std::array<std::pair<const char*, QDockWidget*>, 4> TfrmKvxMain::DockPanelSwitches() const
+{
+    return {{{"ActionViewMapLayers", LayersDockPanel},
+             {"ActionViewFlightPlanPanel", PlanDockPanel},
+             {"ActionViewCurrentNavPanel", CurrentNavaidDockPanel},
+             {"ActionViewDpStarExplorer", DpStarDockPanel}}};
+}
+
 void TfrmKvxMain::LoadSettings()
 {
     ReleaseServiceStore();
@@ -353,12 +361,7 @@ void TfrmKvxMain::LoadSettings()
     Action("ActionIpcLink")->setChecked(store.ReadBool(FormSection, "ActionIpcLink", false));
 
     // 15. The docked panels.
-    const std::pair<const char*, QDockWidget*> panels[] = {
-        {"ActionViewMapLayers", LayersDockPanel},
-        {"ActionViewFlightPlanPanel", PlanDockPanel},
-        {"ActionViewCurrentNavPanel", CurrentNavaidDockPanel},
-        {"ActionViewDpStarExplorer", DpStarDockPanel},
-    };
+    const auto panels = DockPanelSwitches();
     for (const auto& [name, panel] : panels) {
         const bool on = store.ReadBool(FormSection, name, true);
         Action(name)->setChecked(on);
@@ -424,8 +427,7 @@ void TfrmKvxMain::SaveSettings()
     else if (Action("ActionGridBehind")->isChecked())
         grid = 1;
     store.WriteInteger(FormSection, "ActionGrid", grid);
-    for (const char* name : {"ActionViewMapLayers", "ActionViewFlightPlanPanel", "ActionViewCurrentNavPanel",
-                             "ActionViewDpStarExplorer"})
+    for (const auto& [name, panel] : DockPanelSwitches())
         store.WriteBool(FormSection, name, Action(name)->isChecked());
     // The projection and the altitude mode are taken from the settings only
     // by the first show: a window closed before it never held the stored

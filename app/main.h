@@ -15,6 +15,7 @@
 // main_filedialog.cpp (the file dialog every command asks through).
 #pragma once
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -193,6 +194,8 @@ public:
     void FormShow();
     void LoadSettings();
     void SaveSettings();
+    // The four docked panels with the view actions that show them.
+    std::array<std::pair<const char*, QDockWidget*>, 4> DockPanelSwitches() const;
     void CreateMapLayers();
     // The close query: true when the window may close.
     bool FormCloseQuery();

@@ -581,12 +581,7 @@ void TfrmKvxMain::ConnectActions()
         StatusBar->setVisible(Action("ActionViewStatusBar")->isChecked());
         StoreSwitch("ActionViewStatusBar");
     });
-    const std::pair<const char*, QDockWidget*> panels[] = {
-        {"ActionViewMapLayers", LayersDockPanel},
-        {"ActionViewFlightPlanPanel", PlanDockPanel},
-        {"ActionViewCurrentNavPanel", CurrentNavaidDockPanel},
-        {"ActionViewDpStarExplorer", DpStarDockPanel},
-    };
+    const auto panels = DockPanelSwitches();
     for (const auto& [name, panel] : panels) {
         QAction* a = Action(name);
         QDockWidget* p = panel;

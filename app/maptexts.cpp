@@ -11,6 +11,7 @@
 
 #include "core/kvxconst.h"
 #include "core/kvxmath.h"
+#include "core/kvxutils.h"
 #include "core/latpars.h"
 #include "core/magvar.h"
 #include "map/navaids.h"
@@ -74,19 +75,6 @@ std::string UpperUtf8(const std::string& Text)
     return r;
 }
 
-// The first Count characters of UTF-8 text (continuation bytes do not count).
-std::string FirstChars(const std::string& Text, size_t Count)
-{
-    size_t chars = 0;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if ((static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80) {
-            if (chars == Count)
-                return Text.substr(0, i);
-            ++chars;
-        }
-    }
-    return Text;
-}
 
 std::string Num(const char* Pattern, long double Value, const TFormatSettings& Fs)
 {
@@ -402,7 +390,7 @@ std::string ChooserLine(const TGlobeObject& Object)
     } else {
         line = Object.Title;
     }
-    return FirstChars(line, ChooserLineLength);
+    return FirstUtf8Chars(line, ChooserLineLength);
 }
 
 std::vector<TNavaidObject*> PickNavaids(const TNavIndex& Index, const TNavLayerLookup& Layers, long double Latitude,

@@ -408,6 +408,19 @@ std::string PadLeft(const std::string& Text, int Width, char Fill)
     return std::string(w - Text.size(), Fill) + Text;
 }
 
+std::string FirstUtf8Chars(const std::string& Text, size_t Count)
+{
+    size_t chars = 0;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if ((static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80) {
+            if (chars == Count)
+                return Text.substr(0, i);
+            ++chars;
+        }
+    }
+    return Text;
+}
+
 char* StrPadCopy(char* Dest, const char* Src, int Width, char Fill)
 {
     if (!Dest)

@@ -138,6 +138,8 @@ std::string RemoveChar(const std::string& Text, char Ch);
 // empty when Width < 1.
 std::string PadRight(const std::string& Text, int Width, char Fill = ' ');
 std::string PadLeft(const std::string& Text, int Width, char Fill = ' ');
+// The first Count characters of UTF-8 text: a cut never splits a character.
+std::string FirstUtf8Chars(const std::string& Text, size_t Count);
 
 // PadRight into Dest, which must hold Width + 1 bytes (a Width below 0 counts
 // as 0). Src is read no further than Width bytes. Returns the terminator's position.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/kvxmath.h"
+#include "core/kvxutils.h"
 #include "core/latpars.h"
 
 namespace {
@@ -34,26 +35,13 @@ long double SoundSpeed(long double OatC)
     return kelvin > 0 ? SoundSpeedFactor * std::sqrt(kelvin) : 0.0L;
 }
 
-// The first Count characters of UTF-8 text (a cut never splits a character).
-std::string FirstCharacters(const std::string& Text, size_t Count)
-{
-    size_t chars = 0;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if ((static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80) {
-            if (chars == Count)
-                return Text.substr(0, i);
-            ++chars;
-        }
-    }
-    return Text;
-}
 
 }  // namespace
 
 bool ReadCalcCoordinate(const std::string& Text, bool IsLongitude, const std::string& FieldName,
                         long double& Value, std::string& Error)
 {
-    const TLatLonParseResult rc = ParseCoordinate(FirstCharacters(Text, CalcCoordinateLength), Value, IsLongitude);
+    const TLatLonParseResult rc = ParseCoordinate(FirstUtf8Chars(Text, CalcCoordinateLength), Value, IsLongitude);
     if (rc == TLatLonParseResult::Ok)
         return true;
     std::string message;
