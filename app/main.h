@@ -265,6 +265,11 @@ public:
     void mnuViewZoomWindowClick();
     bool ZoomWindowMode() const { return FZoomWindowMode; }
     void mnuCalculatorClick();
+    // The map picture commands: the map view as an image file, the map's
+    // bitmap on the clipboard; and the About window.
+    void mnuExportMapClick();
+    void mnuCopyClipboardClick();
+    void ActionAboutExecute();
     void mnuMapLayersClick();
     void ActionColorsSetupExecute();
     void mnuResetDefaultColorsClick();

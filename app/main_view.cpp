@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "app/about.h"
+#include "app/mapimage.h"
 #include "app/mapmouse.h"
 #include "app/maptexts.h"
 #include "core/kvxstore.h"
@@ -326,4 +328,39 @@ TDepartureChoice TfrmKvxMain::AskDeparturePosition(const IPlanNavaidLookup& Look
 {
     ReleaseServiceStore();
     return ::AskDeparturePosition(this, Lookup, Legs);
+}
+
+// ---------------------------------------------------------------------------
+// Map pictures and the About window
+
+void TfrmKvxMain::mnuExportMapClick()
+{
+    TFileDialogRequest request;
+    request.ObjectName = "SaveDialog";
+    request.Filter = MapImageFilter;
+    request.DefaultExt = MapImageDefaultExt;
+    request.FolderKey = "ActionExportview";
+    request.Save = true;
+    TFileDialogAnswer answer;
+    if (!AskForFiles(request, answer))
+        return;
+    repaint();
+    Map->InvalidateWindow();
+    const std::string& file = answer.Files.front();
+    if (const int rc = SaveMapImage(*Map, file, answer.FilterIndex)) {
+        // The folder is kept only for a picture that was written.
+        ShowOsErrorBox(Format("Can't write to file: %s", {file}), rc);
+        return;
+    }
+    StoreDialogFolder("ActionExportview", file);
+}
+
+void TfrmKvxMain::mnuCopyClipboardClick()
+{
+    CopyMapToClipboard(*Map);
+}
+
+void TfrmKvxMain::ActionAboutExecute()
+{
+    TfrmAbout::Execute(this);
 }

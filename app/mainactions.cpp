@@ -614,6 +614,9 @@ void TfrmKvxMain::ConnectActions()
     }
     on("ActionCenterOn", [this] { mnuCenterAtClick(); });
     on("ActionCalculator", [this] { mnuCalculatorClick(); });
+    on("ActionExportview", [this] { mnuExportMapClick(); });
+    on("ActionCopyClip", [this] { mnuCopyClipboardClick(); });
+    on("ActionAbout", [this] { ActionAboutExecute(); });
     on("ActionMapLayers", [this] { mnuMapLayersClick(); });
     on("ActionColorsSetup", [this] { ActionColorsSetupExecute(); });
     on("ActionResetColors", [this] { mnuResetDefaultColorsClick(); });
