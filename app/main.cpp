@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>

@@ -43,6 +43,7 @@ class QMimeData;
 class QDockWidget;
 class QFrame;
 class QLabel;
+class QPrinter;
 class QMenu;
 class QStatusBar;
 class QStyle;
@@ -268,6 +269,14 @@ public:
     // The map picture commands: the map view as an image file, the map's
     // bitmap on the clipboard; and the About window.
     void mnuExportMapClick();
+    // The map on a whole printed page ("Korvex Map"), after the print
+    // dialog; the printer-setup dialog; both share the window's printer.
+    void mnuPrintClick();
+    void PrintMap();
+    void mnuPrintSetupClick();
+    QPrinter& Printer();
+    // True while the map is drawn for a printer or a preview page.
+    bool Printing() const { return FPrinting; }
     void mnuCopyClipboardClick();
     void ActionAboutExecute();
     void mnuMapLayersClick();
@@ -520,6 +529,7 @@ private:
 
     std::unique_ptr<TNavIndex> FNavIndex;
     bool FPrinting = false;
+    std::unique_ptr<QPrinter> printer_;  // made on first use
     bool FPlanUntitled = true;
     std::string FPlanFileName;
     int FPlanFileType = 1;

@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QIcon>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -363,4 +366,38 @@ void TfrmKvxMain::mnuCopyClipboardClick()
 void TfrmKvxMain::ActionAboutExecute()
 {
     TfrmAbout::Execute(this);
+}
+
+// ---------------------------------------------------------------------------
+// Printing the map
+
+QPrinter& TfrmKvxMain::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void TfrmKvxMain::mnuPrintClick()
+{
+    QPrinter& printer = Printer();
+    printer.setDocName(QString::fromUtf8(MapPrintTitle));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName("PrintDialog");
+    if (RunModal(dialog) != QDialog::Accepted)
+        return;
+    repaint();
+    PrintMap();
+}
+
+void TfrmKvxMain::PrintMap()
+{
+    PrintMapPage(*Map, Printer(), FPrinting);
+}
+
+void TfrmKvxMain::mnuPrintSetupClick()
+{
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.setObjectName("PrinterSetupDialog");
+    RunModal(dialog);
 }

@@ -615,6 +615,8 @@ void TfrmKvxMain::ConnectActions()
     on("ActionCenterOn", [this] { mnuCenterAtClick(); });
     on("ActionCalculator", [this] { mnuCalculatorClick(); });
     on("ActionExportview", [this] { mnuExportMapClick(); });
+    on("ActionPrint", [this] { mnuPrintClick(); });
+    on("ActionPrinterSetup", [this] { mnuPrintSetupClick(); });
     on("ActionCopyClip", [this] { mnuCopyClipboardClick(); });
     on("ActionAbout", [this] { ActionAboutExecute(); });
     on("ActionMapLayers", [this] { mnuMapLayersClick(); });

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QImage>
+#include <QPrinter>
 
 #include <string>
 #include <vector>
@@ -70,6 +71,31 @@ TEST_F(MainPicture, CopyPutsTheMapOnTheClipboardAndAboutOpens)
     w->Action("ActionAbout")->trigger();
     SetModalRunner(previous);
     EXPECT_EQ(abouts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPicture, PrintGoesThroughThePrintDialogToAPdf)
+{
+    auto w = Start(640, 480);
+    const std::string pdf = scratch_->File("map.pdf");
+    std::string dialogName;
+    const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+        dialogName = dialog.objectName().toStdString();
+        w->Printer().setOutputFormat(QPrinter::PdfFormat);
+        w->Printer().setOutputFileName(QString::fromStdString(pdf));
+        return int(QDialog::Accepted);
+    });
+    w->Action("ActionPrint")->trigger();
+    SetModalRunner(previous);
+    EXPECT_EQ(dialogName, "PrintDialog");
+    EXPECT_EQ(w->Printer().docName().toStdString(), "Korvex Map");
+    const std::vector<uint8_t> bytes = ReadFileBytes(pdf);
+    ASSERT_GT(bytes.size(), 5u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+    EXPECT_FALSE(w->Printing());
 }
 
 }  // namespace
