@@ -86,6 +86,7 @@ class TCenterPresenter;
 class TAirportObject;
 class TMapMouseHandler;
 class TMainMapHost;
+struct _tag_fix_rec;
 enum class TRotateCommand;
 
 // A recent-files list of a menu: full paths, newest first, at most MaxCount.
@@ -282,6 +283,16 @@ public:
     void mnuMapLayersClick();
     void ActionColorsSetupExecute();
     void mnuResetDefaultColorsClick();
+
+    // ---- navaid tools (main_navtools.cpp): user points added to the loaded
+    // database, which then counts as modified.
+    // A fix at the entered distance (NM) on the entered radial of the
+    // selected VOR or NDB; nothing when neither is selected.
+    void ActionInsertVorRadialExecute();
+    // Enabled while the map's selected object is a VOR or an NDB.
+    void ActionInsertVorRadialUpdate();
+    // A GPS intersection or a fix at a typed position.
+    void mnuInsertGpsFixClick();
     // The keys of the map, the window and the current-navaid panel: Page
     // Up/Down, Home, End and the numeric-pad + and -. Key becomes 0 when handled.
     void FormKeyDown(int& Key, bool Shift);
@@ -417,6 +428,8 @@ private:
     void ActionAltitudeExecute(QAction* Sender);
     void SetTitleFromPlan();
     void ReleaseServiceStore();
+    // A new user fix in the fixes layer with its index entry (main_navtools.cpp).
+    void AddUserFix(const _tag_fix_rec& Record);
 
     // ---- file dialogs (main_filedialog.cpp)
     // What a command asks its file dialog for. Filter is "Caption|pattern|

@@ -622,6 +622,8 @@ void TfrmKvxMain::ConnectActions()
     on("ActionMapLayers", [this] { mnuMapLayersClick(); });
     on("ActionColorsSetup", [this] { ActionColorsSetupExecute(); });
     on("ActionResetColors", [this] { mnuResetDefaultColorsClick(); });
+    on("ActionInsertVorRadial", [this] { ActionInsertVorRadialExecute(); });
+    on("ActionInsertGpsFix", [this] { mnuInsertGpsFixClick(); });
 
     // Leg commands: one call on the plan each.
     on("ActionDeleteLeg", [this] { FFlightPlan->DeleteSelectedLeg(); });
@@ -666,6 +668,7 @@ void TfrmKvxMain::UpdateActions()
         return;
     ActionSaveFlightPlanUpdate();
     ActionRecentPlansUpdate();
+    ActionInsertVorRadialUpdate();
     // The alternate commands need a leg; finding one comes with its own command.
     const bool hasLegs = FFlightPlan && FFlightPlan->LegCount() > 0;
     Action("ActionAlternate")->setEnabled(hasLegs);
