@@ -23,20 +23,6 @@ constexpr long double MaxSpan = 2'147'483'647.0L;
 // edges, so a piece always fits the shared buffers.
 constexpr int MaxRun = PointBufferCapacity / 16;
 
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t WrapFully(int64_t longitude)
-{
-    int64_t r = (longitude + HalfTurn) % FullTurn;
-    if (r < 0)
-        r += FullTurn;
-    return static_cast<int32_t>(r - HalfTurn);
-}
-
 // A pixel coordinate held where the projections hold theirs.
 int32_t ClampPixel(long double value)
 {

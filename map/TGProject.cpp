@@ -15,22 +15,6 @@ constexpr int32_t Deg = GlobeUnitsPerDegree;
 constexpr long double R = GlobeUnitsPerRadian;
 constexpr long double HalfPi = GlobePi / 2;
 
-// Brings any longitude into [-180, 180) degrees; sums of several rotations
-// can lie more than one turn out, which one WrapLongitude does not mend.
-int32_t WrapFully(int64_t longitude)
-{
-    int64_t r = (longitude + GlobeUnitsHalfTurn) % GlobeUnitsFullTurn;
-    if (r < 0)
-        r += GlobeUnitsFullTurn;
-    return static_cast<int32_t>(r - GlobeUnitsHalfTurn);
-}
-
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 long double Row(const TMatrix3& m, int row, long double x, long double y, long double z)
 {
     return m.M[row][0] * x + m.M[row][1] * y + m.M[row][2] * z;

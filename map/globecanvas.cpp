@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "map/globeexception.h"
@@ -204,21 +203,6 @@ int ClipEdge(const TEdgeClipper& clipper, TPointBuffer& from, int count, TPointB
 
 // ---------------------------------------------------------------------------
 // Texture
-
-// Into [-half turn, half turn) by whole turns, however far out.
-int32_t ReduceLongitude(int64_t longitude)
-{
-    int64_t r = (longitude + GlobeUnitsHalfTurn) % GlobeUnitsFullTurn;
-    if (r < 0)
-        r += GlobeUnitsFullTurn;
-    return static_cast<int32_t>(r - GlobeUnitsHalfTurn);
-}
-
-int32_t ClampToInt32(int64_t v)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // A corner of the texture triangle: screen position and texture coordinates.
 struct TTexVertex {
@@ -647,7 +631,7 @@ void TGlobeCanvas::DrawTextureRect(const TGeoRect& rect, const TTextureData& tex
         return;
     const int64_t l = rect.West, t = rect.South, w = rect.Width, h = rect.Height;
     const auto corner = [](int64_t longitude, int64_t latitude) {
-        return MakeGeoPoint(ReduceLongitude(longitude), ClampToInt32(latitude));
+        return MakeGeoPoint(WrapFully(longitude), ClampToInt32(latitude));
     };
     // The east and north edges stay one globe unit inside, so that a rectangle
     // reaching 180 degrees east does not wrap to 180 degrees west.

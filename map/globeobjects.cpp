@@ -20,22 +20,6 @@ constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 constexpr TGeoRect WholeWorld{-GlobeUnitsHalfTurn, -GlobeUnitsQuarterTurn, static_cast<int32_t>(GlobeUnitsFullTurn),
                               GlobeUnitsHalfTurn};
 
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// Into [-180, 180) degrees by whole turns, however far out (differences and
-// sums of several longitudes can lie more than a turn away).
-int32_t WrapFully(int64_t longitude)
-{
-    int64_t r = (longitude + HalfTurn) % FullTurn;
-    if (r < 0)
-        r += FullTurn;
-    return static_cast<int32_t>(r - HalfTurn);
-}
-
 bool OnWholeMinutes(int32_t value)
 {
     return value % GlobeUnitsPerMinute == 0;

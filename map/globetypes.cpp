@@ -19,6 +19,20 @@
 // ---------------------------------------------------------------------------
 // Points
 
+int32_t WrapFully(int64_t longitude)
+{
+    int64_t r = (longitude + GlobeUnitsHalfTurn) % GlobeUnitsFullTurn;
+    if (r < 0)
+        r += GlobeUnitsFullTurn;
+    return static_cast<int32_t>(r - GlobeUnitsHalfTurn);
+}
+
+int32_t ClampToInt32(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 int64_t WrapLongitude(int64_t longitude)
 {
     if (longitude >= GlobeUnitsHalfTurn)
@@ -363,20 +377,6 @@ void StreamWriteGeoPoint(TStream& stream, const TGeoPoint& point, uint8_t storeF
 
 namespace {
 
-int32_t ClampToInt32(int64_t v)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// Into [-half turn, half turn) by whole turns, however far out.
-int32_t ReduceLongitude(int64_t longitude)
-{
-    int64_t r = (longitude + GlobeUnitsHalfTurn) % GlobeUnitsFullTurn;
-    if (r < 0)
-        r += GlobeUnitsFullTurn;
-    return static_cast<int32_t>(r - GlobeUnitsHalfTurn);
-}
 
 } // namespace
 
@@ -388,7 +388,7 @@ TGeoPoint StreamReadGeoPoint(TStream& stream, uint8_t storeFlags)
         const auto minutes = [&stream] {
             return static_cast<int64_t>(static_cast<int16_t>(StreamReadWord(stream))) * GlobeUnitsPerMinute;
         };
-        p.Longitude = ReduceLongitude(minutes());
+        p.Longitude = WrapFully(minutes());
         p.Latitude = ClampToInt32(minutes());
         p.Height = heights ? ClampToInt32(minutes()) : 0;
     } else {

@@ -65,6 +65,12 @@ static_assert(sizeof(TPoint3D) == sizeof(TGeoPoint));
 // loses 1,944,000,000, one below -972,000,000 gains it. Any 32-bit value
 // comes back in range; wider sums more than a turn out stay out of range.
 int64_t WrapLongitude(int64_t longitude);
+// Into [-half turn, half turn) by whole turns, however far out: sums and
+// differences of several longitudes can lie more than one turn away, which
+// WrapLongitude does not mend.
+int32_t WrapFully(int64_t longitude);
+// The value held at the limits of a signed 32-bit integer.
+int32_t ClampToInt32(int64_t value);
 
 // Longitude wrapped, Height 0 (or the given one).
 TGeoPoint MakeGeoPoint(int32_t longitude, int32_t latitude);

@@ -3,7 +3,6 @@
 // the filled-outline primitive that the polygon presenter draws through.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "map/globecolor.h"
 #include "map/globeexception.h"
@@ -18,20 +17,6 @@ constexpr int64_t HalfTurn = GlobeUnitsHalfTurn;
 constexpr int64_t FullTurn = GlobeUnitsFullTurn;
 constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 constexpr int32_t Degree = GlobeUnitsPerDegree;
-
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t WrapFully(int64_t longitude)
-{
-    int64_t r = (longitude + HalfTurn) % FullTurn;
-    if (r < 0)
-        r += FullTurn;
-    return static_cast<int32_t>(r - HalfTurn);
-}
 
 // The longitude distance the short way round; 0 counts as 1, so that it can divide.
 int64_t LongitudeSpan(int64_t a, int64_t b)

@@ -21,12 +21,6 @@ constexpr int64_t HalfTurn = GlobeUnitsHalfTurn;
 constexpr int64_t FullTurn = GlobeUnitsFullTurn;
 constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 
-int32_t ClampToInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // A long double rounded halves to even and held in the 64-bit range (NaN: 0).
 int64_t RoundWide(long double value)
 {
@@ -55,10 +49,7 @@ int64_t PixelUnits(long double scale)
 // A longitude relative to another, the short way round: [-180, 180) degrees.
 int64_t RelativeLongitude(int64_t longitude, int64_t origin)
 {
-    int64_t d = (longitude - origin + HalfTurn) % FullTurn;
-    if (d < 0)
-        d += FullTurn;
-    return d - HalfTurn;
+    return WrapFully(longitude - origin);
 }
 
 // A length in a unit as globe units (64 bits: sizes from files can be large).

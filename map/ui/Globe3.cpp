@@ -78,14 +78,6 @@ bool Matches(TGlobeMouseButton role, TMouseButton button)
     }
 }
 
-int32_t WrapLongitude32(int64_t longitude)
-{
-    int64_t r = (longitude + GlobeUnitsHalfTurn) % GlobeUnitsFullTurn;
-    if (r < 0)
-        r += GlobeUnitsFullTurn;
-    return static_cast<int32_t>(r - GlobeUnitsHalfTurn);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -198,7 +190,7 @@ void TGlobe3::CenterOnObject(TGlobeObject* object)
     if (!(object->State & osBoundsValid))
         object->UpdateBounds();
     const TGeoRect& b = object->Bounds;
-    CenterOn(WrapLongitude32(int64_t{b.West} + b.Width / 2), b.South + b.Height / 2);
+    CenterOn(WrapFully(int64_t{b.West} + b.Width / 2), b.South + b.Height / 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,7 +552,7 @@ void TGlobe3::MouseMove(TShiftState shift, int x, int y)
         if (PixelToGeo(x, y, p)) {
             // The grabbed position follows the pointer.
             SetRotation(2, RotateAnchor.Latitude + GetRotation(2) - p.Latitude);
-            SetRotation(1, WrapLongitude32(WrapLongitude32(int64_t{RotateAnchor.Longitude} - p.Longitude) +
+            SetRotation(1, WrapFully(WrapFully(int64_t{RotateAnchor.Longitude} - p.Longitude) +
                                            int64_t{GetRotation(1)}));
             Redraw();
         }
