@@ -408,6 +408,16 @@ std::string PadLeft(const std::string& Text, int Width, char Fill)
     return std::string(w - Text.size(), Fill) + Text;
 }
 
+std::string TrimText(std::string_view Text)
+{
+    size_t b = 0, e = Text.size();
+    while (b < e && static_cast<unsigned char>(Text[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ')
+        --e;
+    return std::string(Text.substr(b, e - b));
+}
+
 std::string FirstUtf8Chars(const std::string& Text, size_t Count)
 {
     size_t chars = 0;

@@ -138,6 +138,9 @@ std::string RemoveChar(const std::string& Text, char Ch);
 // empty when Width < 1.
 std::string PadRight(const std::string& Text, int Width, char Fill = ' ');
 std::string PadLeft(const std::string& Text, int Width, char Fill = ' ');
+// Text without the blanks and control characters (bytes up to 32) at
+// either end.
+std::string TrimText(std::string_view Text);
 // The first Count characters of UTF-8 text: a cut never splits a character.
 std::string FirstUtf8Chars(const std::string& Text, size_t Count);
 

@@ -100,22 +100,12 @@ const TRegex& NineFieldRegex()
     return re;
 }
 
-std::string Trimmed(std::string_view Text)
-{
-    size_t b = 0, e = Text.size();
-    while (b < e && static_cast<unsigned char>(Text[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ')
-        --e;
-    return std::string(Text.substr(b, e - b));
-}
-
 // A field as its value: blanks around it and the quotes of a quoted field gone.
 std::string FieldValue(const std::string& Field)
 {
-    std::string f = Trimmed(Field);
+    std::string f = TrimText(Field);
     if (f.size() >= 2 && f.front() == '"' && f.back() == '"')
-        f = Trimmed(std::string_view(f).substr(1, f.size() - 2));
+        f = TrimText(std::string_view(f).substr(1, f.size() - 2));
     return f;
 }
 
@@ -215,8 +205,8 @@ void ReadHeaderLine(std::string_view Line, TSimPlanHeader& H)
     const size_t eq = Line.find('=');
     if (eq == std::string_view::npos)
         return;
-    const std::string key = AsciiLower(Trimmed(Line.substr(0, eq)));
-    const std::string value = Cp1252ToUtf8(Trimmed(Line.substr(eq + 1)));
+    const std::string key = AsciiLower(TrimText(Line.substr(0, eq)));
+    const std::string value = Cp1252ToUtf8(TrimText(Line.substr(eq + 1)));
     if (key == "title") {
         H.Title = value;
     } else if (key == "description") {
@@ -230,9 +220,9 @@ void ReadHeaderLine(std::string_view Line, TSimPlanHeader& H)
         if (TryStrToFloat(value, alt, InvariantFormatSettings))
             H.CruisingAlt = static_cast<double>(alt);
     } else if (key == "departure_id") {
-        H.DepartureId = Trimmed(GetToken(value, ",", 1));
+        H.DepartureId = TrimText(GetToken(value, ",", 1));
     } else if (key == "destination_id") {
-        H.DestinationId = Trimmed(GetToken(value, ",", 1));
+        H.DestinationId = TrimText(GetToken(value, ",", 1));
     } else if (key == "departure_position") {
         H.DeparturePosition = value;
     } else if (key == "departure_name") {

@@ -122,16 +122,6 @@ TXMLSimBaseDocumentType NewSimBaseDocument()
 
 namespace {
 
-std::string Trimmed(std::string_view Text)
-{
-    size_t b = 0, e = Text.size();
-    while (b < e && static_cast<unsigned char>(Text[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ')
-        --e;
-    return std::string(Text.substr(b, e - b));
-}
-
 std::string AsciiLower(std::string Text)
 {
     for (char& c : Text)
@@ -150,7 +140,7 @@ bool ParseFileCoordinate(const std::string& Utf8, long double& Value, bool IsLon
 
 int RouteTypeIndex(const std::string& Text)
 {
-    const std::string t = AsciiLower(Trimmed(Text));
+    const std::string t = AsciiLower(TrimText(Text));
     if (t == "lowalt")
         return 1;
     if (t == "highalt")
@@ -161,14 +151,14 @@ int RouteTypeIndex(const std::string& Text)
 // The leg of one waypoint; false when it cannot be placed.
 bool WaypointLeg(TXMLATCWaypointType& Waypoint, const IPlanNavaidLookup& Lookup, TLegRecord& Leg)
 {
-    const std::string type = AsciiLower(Trimmed(Waypoint.Get_ATCWaypointType()));
+    const std::string type = AsciiLower(TrimText(Waypoint.Get_ATCWaypointType()));
     const std::string position = Waypoint.Get_WorldPosition();
     // The ident compares with the database's single-byte idents. The
     // simulator writes user waypoints without an ICAO element: their id
     // attribute names them.
-    std::string identText = Waypoint.HasChild("ICAO") ? Trimmed(Waypoint.Get_ICAO().Get_ICAOIdent()) : "";
+    std::string identText = Waypoint.HasChild("ICAO") ? TrimText(Waypoint.Get_ICAO().Get_ICAOIdent()) : "";
     if (identText.empty())
-        identText = Trimmed(Waypoint.Get_id());
+        identText = TrimText(Waypoint.Get_id());
     const std::string ident = Utf8ToCp1252(identText);
     long double lat = 0, lon = 0;
     if (!ParseFileCoordinate(GetToken(position, ",", 1), lat, false) ||
@@ -220,16 +210,16 @@ TSimPlanResult ParseFsxPlanText(std::string_view Bytes, const IPlanNavaidLookup&
         TSimPlanHeader& h = fresh.Header;
         h.Title = plan.Get_Title();
         h.Description = plan.Get_Descr();
-        h.FlightRules = Trimmed(plan.Get_FPType());
+        h.FlightRules = TrimText(plan.Get_FPType());
         h.RouteType = RouteTypeIndex(plan.Get_RouteType());
         try {
             h.CruisingAlt = plan.Get_CruisingAlt();
         } catch (const EConvertError&) {
             // Only written for the simulator's sake: a bad value does not spoil the waypoints.
         }
-        h.DepartureId = Trimmed(plan.Get_DepartureID());
-        h.DestinationId = Trimmed(plan.Get_DestinationID());
-        h.DeparturePosition = Trimmed(plan.Get_DeparturePosition());
+        h.DepartureId = TrimText(plan.Get_DepartureID());
+        h.DestinationId = TrimText(plan.Get_DestinationID());
+        h.DeparturePosition = TrimText(plan.Get_DeparturePosition());
         h.DepartureName = plan.Get_DepartureName();
         h.DestinationName = plan.Get_DestinationName();
 

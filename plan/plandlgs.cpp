@@ -3,22 +3,12 @@
 
 #include <algorithm>
 
+#include "core/kvxutils.h"
 #include "core/latpars.h"
 #include "platform/inifiles.h"
 #include "platform/numbers.h"
 
 namespace {
-
-std::string TrimBlanks(const std::string& s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
 
 long double ClampLd(long double v, long double lo, long double hi)
 {
@@ -153,7 +143,7 @@ TGpsFixCheck CheckGpsFix(const std::string& LatitudeText, const std::string& Lon
         CoordParseMessage(r, "Longitude", check.Message);
         return check;
     }
-    if (TrimBlanks(Ident).empty()) {
+    if (TrimText(Ident).empty()) {
         check.Field = TGpsFixField::Ident;
         check.Message = "Field may not be empty";
         return check;
