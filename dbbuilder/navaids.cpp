@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "dbbuilder/folderlist.h"
 #include "modules/modlib/navcalc.h"
 #include "modules/modlib/strutil.h"
 #include "platform/errors.h"
@@ -345,48 +346,15 @@ bool ParseWaypointLine(std::string_view line, _tag_fix_rec& rec)
     return true;
 }
 
-bool HasDatExtension(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    const std::string_view ext(name.data() + name.size() - 4, 4);
-    return ext[0] == '.' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'a' && (ext[3] | 0x20) == 't';
-}
-
-// Deep enough for any real folder tree, shallow enough to stop a runaway walk.
-constexpr int kMaxFolderDepth = 32;
-
 void WalkWaypointFolder(TNavaids& navaids, const std::filesystem::path& folder, int depth)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
-        return;
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        const std::string name = it->path().filename().string();
-        std::error_code sec;
-        const fs::file_status own = it->symlink_status(sec);
-        if (sec)
-            continue;
-        if (fs::is_directory(own)) {
-            folders.push_back(name);
-        } else if (HasDatExtension(name) && fs::is_regular_file(it->status(sec)) && !sec) {
-            files.push_back(name);
-        }
-    }
-    std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end());
-    if (depth < kMaxFolderDepth) {
-        for (const auto& name : folders)
+    const TScanFolderListing listing = ListScanFolder(folder, ".dat");
+    if (depth < MaxScanFolderDepth) {
+        for (const auto& name : listing.Folders)
             WalkWaypointFolder(navaids, folder / name, depth + 1);
     }
-    for (const auto& name : files)
-        navaids.LoadUserWaypointFile((folder / name).string());
+    for (const auto& file : listing.Files)
+        navaids.LoadUserWaypointFile((folder / file.Name).string());
 }
 
 // ---- Airway linking --------------------------------------------------------------------

@@ -6,18 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dbbuilder/folderlist.h"
+
 namespace {
-
-// Deep enough for any scenery tree, shallow enough to stop a runaway walk.
-constexpr int kMaxFolderDepth = 32;
-
-bool HasBglExtension(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    const char* e = name.data() + name.size() - 4;
-    return e[0] == '.' && (e[1] | 0x20) == 'b' && (e[2] | 0x20) == 'g' && (e[3] | 0x20) == 'l';
-}
 
 std::string RemoveTrailingSlash(std::string s)
 {
@@ -165,32 +156,13 @@ TScanResult TScanThread::Execute()
 bool TScanThread::Loop(const std::string& Folder, int Depth)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> folders;
-    std::vector<std::pair<std::string, uint32_t>> files;  // name, size as listed (low 32 bits)
+    TScanFolderListing listing;
 
-    // Sub-folders first. Symbolic links to folders are not followed, so a
-    // link cannot make the walk go round in circles.
+    // Sub-folders first.
     try {
-        std::error_code ec;
-        fs::directory_iterator it(fs::path(Folder), ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            std::error_code sec;
-            const fs::file_status own = it->symlink_status(sec);
-            if (sec)
-                continue;
-            if (fs::is_directory(own)) {
-                folders.push_back(name);
-            } else if (HasBglExtension(name) && fs::is_regular_file(it->status(sec)) && !sec) {
-                const uintmax_t size = it->file_size(sec);
-                if (!sec)
-                    files.emplace_back(name, static_cast<uint32_t>(size));
-            }
-        }
-        std::sort(folders.begin(), folders.end());
-        std::sort(files.begin(), files.end());
-        for (const std::string& name : folders) {
-            if (Depth < kMaxFolderDepth && !Loop(Folder + name + "/", Depth + 1))
+        listing = ListScanFolder(fs::path(Folder), ".bgl");
+        for (const std::string& name : listing.Folders) {
+            if (Depth < MaxScanFolderDepth && !Loop(Folder + name + "/", Depth + 1))
                 return false;
             if (StopRequested())
                 return false;
@@ -201,13 +173,16 @@ bool TScanThread::Loop(const std::string& Folder, int Depth)
     }
 
     try {
-        for (const auto& [name, size] : files) {
+        for (const TScanFolderFile& file : listing.Files) {
+            if (!file.SizeKnown)
+                continue;
             if (callbacks_.Text)
-                callbacks_.Text("Scanning " + name);
+                callbacks_.Text("Scanning " + file.Name);
             std::lock_guard<std::mutex> guard(lock_);
             if (StopRequested())
                 return false;
-            Scanner.AnalyzeBgl(Folder + name, size);
+            // The size as listed, its low 32 bits as the scanner takes it.
+            Scanner.AnalyzeBgl(Folder + file.Name, static_cast<uint32_t>(file.Size));
         }
     } catch (const std::exception&) {
         Scanner.LogError("Exception caught in function LoopBgl(). Database might not have been correctly created!");
