@@ -18,37 +18,19 @@
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 #include "platform/versionrec.h"
+#include "versionrecord.h"
 #include "tests/common/testutil.h"
 
 namespace {
 
-// The record's mark, put together at run time so this test binary carries
-// no record of its own.
-std::string Mark()
-{
-    static volatile char sep = '-';
-    std::string m = "KVX";
-    m += sep;
-    m += "VERSION";
-    m += sep;
-    m += "REC1";
-    return m;
-}
-
 // A file holding a record between filler bytes, as a linked binary would.
 void WriteRecordFile(const std::string& path)
 {
-    TEmbeddedVersionRecord r;
-    std::memset(&r, 0, sizeof(r));
-    std::memcpy(r.Mark, Mark().data(), sizeof(r.Mark));
-    r.Major = 4;
-    r.Minor = 2;
-    r.Release = 7;
-    r.Build = 9;
+    TEmbeddedVersionRecord r = MakeVersionRecord(4, 2, 7, 9);
     std::strcpy(r.ProductName, "Route Tool");
     std::strcpy(r.LegalCopyright, "Copyright (c) 2026 nobody");
     std::strcpy(r.ProductVersion, "4.2.7");
-    WriteFileText(path, std::string(300, '\x90') + std::string(reinterpret_cast<const char*>(&r), sizeof(r)) +
+    WriteFileText(path, std::string(300, '\x90') + VersionRecordBytes(r) +
                             std::string(50, '\0'));
 }
 

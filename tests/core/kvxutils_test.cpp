@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/savefile.h"
 #include "platform/versionrec.h"
+#include "versionrecord.h"
 
 namespace {
 
@@ -200,28 +201,9 @@ TEST(Paths, InsertThousandSeparators)
 
 namespace {
 
-// The record's mark, assembled at run time so that this test binary carries
-// no copy of it (the binary must read as one without a record).
-std::string Mark()
-{
-    static volatile char sep = '-';
-    std::string m = "KVX";
-    m += sep;
-    m += "VERSION";
-    m += sep;
-    m += "REC1";
-    return m;
-}
-
 std::string MakeRecord(uint16_t major, uint16_t minor, uint16_t release, uint16_t build)
 {
-    TEmbeddedVersionRecord r;
-    std::memset(&r, 0, sizeof(r));
-    std::memcpy(r.Mark, Mark().data(), sizeof(r.Mark));
-    r.Major = major;
-    r.Minor = minor;
-    r.Release = release;
-    r.Build = build;
+    TEmbeddedVersionRecord r = MakeVersionRecord(major, minor, release, build);
     std::strcpy(r.CompanyName, "Test Company");
     std::strcpy(r.FileDescription, "Route tool");
     std::strcpy(r.InternalName, "routetool");
@@ -229,7 +211,7 @@ std::string MakeRecord(uint16_t major, uint16_t minor, uint16_t release, uint16_
     std::strcpy(r.OriginalFilename, "routetool");
     std::strcpy(r.ProductName, "Route Tool");
     std::strcpy(r.ProductVersion, "4.2.7");
-    return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+    return VersionRecordBytes(r);
 }
 
 std::string Filler(size_t n) { return std::string(n, '\x90'); }
@@ -326,7 +308,7 @@ TEST(VersionInfo, FilesWithoutRecord)
     const Case cases[] = {
         {"plain text", "Korvex flight plan\nKSEA KPDX\n"},
         {"empty", ""},
-        {"mark only", Mark()},
+        {"mark only", VersionRecordMark()},
         {"record cut by the end", Filler(10) + record.substr(0, record.size() - 1)},
         {"last field unterminated", unterminated},
     };

@@ -12,6 +12,7 @@
 #include "envguard.h"
 #include "modules/modlib/sysinfo.h"
 #include "platform/versionrec.h"
+#include "versionrecord.h"
 #include "testutil.h"
 
 extern "C" bool modlib_test_module_version(version_record* record);
@@ -31,28 +32,9 @@ TEST(LocaleSeparators, CLocale)
 
 namespace {
 
-// The record's mark, assembled at run time so that this test program holds
-// no copy of it outside its own real record.
-std::string Mark()
-{
-    static volatile char dash = '-';
-    std::string m = "KVX";
-    m += dash;
-    m += "VERSION";
-    m += dash;
-    m += "REC1";
-    return m;
-}
-
 std::string MakeRecord(uint16_t major, uint16_t minor, uint16_t release, uint16_t build)
 {
-    TEmbeddedVersionRecord r;
-    std::memset(&r, 0, sizeof(r));
-    std::memcpy(r.Mark, Mark().data(), sizeof(r.Mark));
-    r.Major = major;
-    r.Minor = minor;
-    r.Release = release;
-    r.Build = build;
+    TEmbeddedVersionRecord r = MakeVersionRecord(major, minor, release, build);
     std::strcpy(r.CompanyName, "Route Works");
     std::strcpy(r.FileDescription, "Route export");
     std::strcpy(r.InternalName, "poroute");
@@ -60,7 +42,7 @@ std::string MakeRecord(uint16_t major, uint16_t minor, uint16_t release, uint16_
     std::strcpy(r.OriginalFilename, "libporoute.so");
     std::strcpy(r.ProductName, "Route Export");
     std::strcpy(r.ProductVersion, "4.2.7");
-    return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+    return VersionRecordBytes(r);
 }
 
 std::string Filler(size_t n) { return std::string(n, '\x90'); }
@@ -114,7 +96,7 @@ TEST(VersionInfo, ScansWholeFile)
         {"broken mark before the real one", broken + Filler(50) + MakeRecord(2, 5, 1, 0), "2.5.1.0"},
         {"broken mark only", broken, nullptr},
         {"record cut by the end", Filler(10) + MakeRecord(1, 0, 0, 0).substr(0, recordSize - 1), nullptr},
-        {"mark alone", Mark(), nullptr},
+        {"mark alone", VersionRecordMark(), nullptr},
         {"empty file", "", nullptr},
     };
     TTempDir tmp;
