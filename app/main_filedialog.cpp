@@ -9,43 +9,12 @@
 
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
+#include "core/ui/filefilters.h"
 #include "platform/dialogs.h"
 
 namespace {
 
 const char* const FormSection = "frmKvxMain";
-
-QStringList SplitBars(const std::string& Text)
-{
-    return QString::fromStdString(Text).split(QLatin1Char('|'));
-}
-
-// Qt takes a filter's patterns from the last parentheses of its caption. A
-// caption that already ends in its own patterns is used as it is; any other
-// gets the patterns appended, which the dialog hides again
-// (HideNameFilterDetails), so the user sees the caption unchanged. Shown
-// receives what the dialog shows for each: the filter without its last
-// parentheses, which is also what it reports as the chosen filter.
-QStringList QtNameFilters(const std::string& Filter, QStringList& Shown)
-{
-    const QStringList parts = SplitBars(Filter);
-    QStringList filters;
-    Shown.clear();
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString caption = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString own = QStringLiteral("(") + patterns + QStringLiteral(")");
-        if (caption.endsWith(own)) {
-            filters << caption;
-            Shown << caption.left(caption.size() - own.size()).trimmed();
-        } else {
-            filters << caption + QStringLiteral(" ") + own;
-            Shown << caption;
-        }
-    }
-    return filters;
-}
 
 } // namespace
 
@@ -62,7 +31,7 @@ bool TfrmKvxMain::AskForFiles(const TFileDialogRequest& Request, TFileDialogAnsw
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList shown;
-    const QStringList filters = QtNameFilters(Request.Filter, shown);
+    const QStringList filters = FileDialogNameFilters(Request.Filter, shown);
     dialog.setNameFilters(filters);
     if (Request.Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

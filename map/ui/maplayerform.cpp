@@ -13,6 +13,7 @@
 
 #include "core/kvxutils.h"
 #include "core/ui/editlistbox.h"
+#include "core/ui/filefilters.h"
 #include "map/ui/Globe3.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
@@ -122,13 +123,9 @@ void TfrmMapLayer::FormCreate()
     btnCancel->setToolTip(QStringLiteral("Discard changes and return"));
     Map->ZoomToRect(TViewRect{});  // the whole world
     LayersOnOpen.clear();
-    // Qt takes a filter's patterns from its last parentheses and, with the
-    // details hidden, shows the text before them: the captions read
-    // "Map Layers (*.lyr)" and "All files (*.*)", and the second lists
-    // every file, also those without an extension.
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
-    OpenDialog->setNameFilters(
-        {QStringLiteral("Map Layers (*.lyr) (*.lyr)"), QStringLiteral("All files (*.*) (*)")});
+    QStringList shown;
+    OpenDialog->setNameFilters(FileDialogNameFilters("Map Layers (*.lyr)|*.lyr|All files (*.*)|*.*", shown));
     ProgramFolder.clear();
 }
 
