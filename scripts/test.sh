@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${KVX_JOBS:-$(nproc)}
 
 # ccache keys on paths relative to the checkout, so a fresh clone in another
 # folder reuses what an earlier build of the same sources compiled.
