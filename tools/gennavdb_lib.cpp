@@ -122,7 +122,7 @@ uint16_t TurnFraction16(double degrees)
     return static_cast<uint16_t>(std::llround(Normalise360(degrees) * 65536.0 / 360.0) & 0xFFFF);
 }
 
-// Two's complement for westerly (negative) angles, as magnetic variation is read.
+// Two's complement for negative angles, as magnetic variation is read.
 uint16_t SignedTurnFraction16(double degrees)
 {
     return static_cast<uint16_t>(static_cast<int16_t>(std::llround(degrees * 65536.0 / 360.0)));
@@ -137,6 +137,10 @@ uint32_t TurnFraction32(double degrees)
 // about 16 degrees either way (westerly over the eastern United States,
 // easterly over its west coast), so that navaids close together agree.
 double MagVarAt(TPoint p) { return 16.0 * SinDeg((p.Lon + 95.0) * -2.0) * CosDeg(p.Lat * 0.7); }
+
+// A variation (degrees, east positive) as the database keeps it: the value
+// copied from the scenery, which stores variation west positive.
+uint16_t SceneryMagVar16(double eastDegrees) { return SignedTurnFraction16(-eastDegrees); }
 
 // ---- Regions and names -----------------------------------------------------------
 
@@ -541,7 +545,7 @@ std::vector<TGenAirport> MakeAirports(int32_t count, const TRegionPicker& region
         a.Lon = ToUnits(centre.Lon);
         const double u = random.Unit();
         a.Elevation = static_cast<int16_t>(u * u * 6000.0);
-        a.MagVar = SignedTurnFraction16(g.MagVar);
+        a.MagVar = SceneryMagVar16(g.MagVar);
         a.SetIdent(ident);
         static const char* const smallNames[] = {"Airstrip", "Field", "Airfield", "Strip", "Airpark"};
         static const char* const mediumNames[] = {"Regional", "Municipal", "Airport", "County"};
@@ -674,7 +678,7 @@ _tag_ils_rec MakeLoneIls(const TRegionPicker& regions, TGenRandom& random)
         ident += Letter(random);
     r.SetIdent(ident);
     r.SetName("LOC");
-    r.MagVar = SignedTurnFraction16(MagVarAt(p));
+    r.MagVar = SceneryMagVar16(MagVarAt(p));
     r.Flags = ilsLocalizer;
     r.Course = TurnFraction16(random.Below(3600) / 10.0);
     r.Region = EncodeRegionText(region.Code);
@@ -760,7 +764,7 @@ void MakeVors(int32_t count, const TRegionPicker& regions, TGenRandom& random, T
         r.Freq = VorFrequency(stationClass == 1, random);
         r.SetIdent(ident);
         r.SetName(Upper(MakeName(random)));
-        r.MagVar = SignedTurnFraction16(MagVarAt(p));
+        r.MagVar = SceneryMagVar16(MagVarAt(p));
         const int flags = 0x01 | (random.Chance(85) ? 0x10 : 0);  // VOR, DME
         r.ClassAndFlags = static_cast<uint16_t>(stationClass << 8 | flags);
         r.Region = EncodeRegionText(region->Code);
@@ -795,7 +799,7 @@ void MakeNdbs(int32_t count, const TRegionPicker& regions, TGenRandom& random, T
         r.SetIdent(ident);
         r.SetName(Upper(MakeName(random)));
         r.Region = EncodeRegionText(region->Code);
-        r.MagVar = SignedTurnFraction16(MagVarAt(p));
+        r.MagVar = SceneryMagVar16(MagVarAt(p));
         ndbs.push_back(r);
     }
     std::sort(ndbs.begin(), ndbs.end(),

@@ -366,7 +366,8 @@ TEST(GenNavDb, AirportsAreWhole)
         EXPECT_FALSE(a.GetName().empty());
         EXPECT_GE(a.RunwayCount, 1);
 
-        const double magVar = SignedTurnFraction16ToDegrees(a.MagVar);
+        // Scenery keeps variation west positive: magnetic = true + stored.
+        const double westVar = SignedTurnFraction16ToDegrees(a.MagVar);
         for (int k = 0; k < a.RunwayCount; ++k) {
             const _tag_rwy_rec r = RecordAt<_tag_rwy_rec>(file, pos);
             pos += sizeof r;
@@ -382,7 +383,7 @@ TEST(GenNavDb, AirportsAreWhole)
             EXPECT_GT(r.Width, 0);
             EXPECT_EQ(r.MagVar, a.MagVar);
             // The number is the magnetic heading in tens of degrees.
-            const double magnetic = TurnFraction16ToDegrees(r.Heading) - magVar;
+            const double magnetic = TurnFraction16ToDegrees(r.Heading) + westVar;
             EXPECT_LE(HeadingDifference(magnetic, r.Number * 10.0), 5.0 + 0.01) << r.Number;
         }
         for (int k = 0; k < a.FreqCount; ++k) {

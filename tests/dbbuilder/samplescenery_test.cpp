@@ -180,6 +180,33 @@ TEST_F(SampleSceneryTest, SampleScansIntoALinkedDatabase)
     EXPECT_EQ(header.Sections[nsApron].Count, static_cast<uint32_t>(scenery.Airports));
     EXPECT_GT(scenery.Airways, 10);
 
+    // Scenery stores variation west positive. Over the sample's area (40 to
+    // 51 N, 110 to 126 W) it is 9 to 17 degrees east in 2025, so every
+    // airport, VOR, NDB and ILS holds 343 to 351 degrees.
+    const auto westPositive = [](uint16_t stored, const std::string& what) {
+        const double degrees = stored * 360.0 / 65536.0;
+        EXPECT_GT(degrees, 342.0) << what;
+        EXPECT_LT(degrees, 352.0) << what;
+    };
+    size_t at = header.Sections[nsAirport].Offset;
+    for (uint32_t i = 0; i < header.Sections[nsAirport].Count; ++i) {
+        const TAirportInfo a = RecordAt<TAirportInfo>(db, at);
+        westPositive(a.MagVar, a.GetIdent());
+        at += a.TotalSize();
+    }
+    for (uint32_t i = 0; i < header.Sections[nsVor].Count; ++i) {
+        const auto r = RecordAt<_tag_vor_rec>(db, header.Sections[nsVor].Offset + i * sizeof(_tag_vor_rec));
+        westPositive(r.MagVar, r.GetIdent());
+    }
+    for (uint32_t i = 0; i < header.Sections[nsNdb].Count; ++i) {
+        const auto r = RecordAt<_tag_ndb_rec>(db, header.Sections[nsNdb].Offset + i * sizeof(_tag_ndb_rec));
+        westPositive(r.MagVar, r.GetIdent());
+    }
+    for (uint32_t i = 0; i < header.Sections[nsIls].Count; ++i) {
+        const auto r = RecordAt<_tag_ils_rec>(db, header.Sections[nsIls].Offset + i * sizeof(_tag_ils_rec));
+        westPositive(r.MagVar, r.GetIdent());
+    }
+
     // Every airway neighbour was found and placed.
     size_t pos = header.Sections[nsGps].Offset;
     int segments = 0;

@@ -111,6 +111,15 @@ uint32_t BglRegion(std::string_view Region, std::string_view Airport)
     return code | BglIdentValue(Airport) << 11;
 }
 
+float SceneryMagVar(double EastDegrees)
+{
+    double west = std::fmod(360.0 - EastDegrees, 360.0);
+    if (west < 0)
+        west += 360.0;
+    const float stored = static_cast<float>(west);
+    return stored >= 360.0f ? 0.0f : stored;  // a hair east of 0 rounds up to a full turn
+}
+
 // ---- Records -------------------------------------------------------------------------------
 
 namespace {

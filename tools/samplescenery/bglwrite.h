@@ -53,6 +53,10 @@ uint32_t BglIdent(std::string_view Ident);
 // A region word: the two-symbol region code in the low 11 bits and the
 // airport ident's value above them. "K" alone is the code of "K".
 uint32_t BglRegion(std::string_view Region, std::string_view Airport = "");
+// Magnetic variation as airport, navaid and waypoint records store it: west
+// positive, an easterly variation as 360 minus it (so 15 E is 345, 15 W is
+// 15). EastDegrees is the usual declination, east positive.
+float SceneryMagVar(double EastDegrees);
 
 // ---- Records ---------------------------------------------------------------------------
 
@@ -78,7 +82,7 @@ struct TBglVor {
     int32_t ElevationMm = 0;
     uint32_t FreqHz = 0;
     float RangeM = 0;
-    float MagVar = 0;  // degrees, east positive
+    float MagVar = 0;  // degrees, west positive as scenery stores it (SceneryMagVar)
     std::string Ident;
     std::string Region;
     std::string Airport;
@@ -242,7 +246,7 @@ struct TBglAirport {
     uint32_t Lon = 0;
     uint32_t Lat = 0;
     int32_t ElevationMm = 0;
-    float MagVar = 0;  // degrees, east positive
+    float MagVar = 0;  // degrees, west positive as scenery stores it (SceneryMagVar)
     std::string Icao;
     std::string Name;
     std::optional<uint32_t> DeleteSize;  // a delete sub-record before the name

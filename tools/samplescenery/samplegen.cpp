@@ -153,7 +153,7 @@ struct TNavaid {
     std::string Ident, Region, Airport, Name;
     TPos Pos;
     int ElevationFt = 0;
-    double MagVar = 0;
+    double MagVar = 0;  // degrees, east positive
     bool High = false;
 };
 
@@ -162,7 +162,7 @@ struct TFix {
     TPos Pos;
     uint8_t Type = 1;          // waypoint type
     uint8_t NeighbourType = 3; // as an airway neighbour: 2 VOR, 1 NDB, 3 other
-    double MagVar = 0;
+    double MagVar = 0;  // degrees, east positive
     std::vector<TBglAirway> Airways;
 };
 
@@ -218,7 +218,7 @@ void TGenerator::Airport(const TSampleAirport& a, TBglAirport& apt)
     apt.Lat = BglLat(a.Lat);
     apt.Lon = BglLon(a.Lon);
     apt.ElevationMm = elevationMm;
-    apt.MagVar = static_cast<float>(magVar);
+    apt.MagVar = SceneryMagVar(magVar);
     apt.Icao = a.Icao;
     apt.Name = a.Name;
 
@@ -344,7 +344,7 @@ void TGenerator::Navaids(const TSampleAirport& a, const TBglAirport& apt)
         rec.ElevationMm = static_cast<int32_t>(std::lround(v.ElevationFt * kMetresPerFoot * 1000));
         rec.FreqHz = 112000000u + 50000u * static_cast<uint32_t>(r.Below(120));
         rec.RangeM = static_cast<float>((v.High ? 130 : 40) * kMetresPerNm);
-        rec.MagVar = static_cast<float>(v.MagVar);
+        rec.MagVar = SceneryMagVar(v.MagVar);
         rec.Ident = v.Ident;
         rec.Region = region;
         rec.Dme = true;
@@ -363,7 +363,7 @@ void TGenerator::Navaids(const TSampleAirport& a, const TBglAirport& apt)
         n.Lat = BglLat(p.Lat);
         n.ElevationMm = static_cast<int32_t>(std::lround(a.ElevationFt * kMetresPerFoot * 1000));
         n.RangeM = static_cast<float>(25 * kMetresPerNm);
-        n.MagVar = static_cast<float>(MagVarAt(p));
+        n.MagVar = SceneryMagVar(MagVarAt(p));
         n.Ident = UniqueIdent(a.Icao.substr(a.Icao.size() - 2), navaidIdents_, r, 2);
         n.Region = region;
         n.Name = city;
@@ -390,7 +390,7 @@ void TGenerator::Navaids(const TSampleAirport& a, const TBglAirport& apt)
                                                 110500000, 110700000, 110900000, 111100000, 111300000, 111500000};
         ils.FreqHz = kIlsChannels[r.Below(18)];
         ils.RangeM = static_cast<float>(18 * kMetresPerNm);
-        ils.MagVar = static_cast<float>(magVar);
+        ils.MagVar = SceneryMagVar(magVar);
         ils.Ident = UniqueIdent("I" + a.Icao.substr(1, 3), navaidIdents_, r, 4);
         ils.Region = region;
         ils.Airport = a.Icao;
@@ -630,7 +630,7 @@ TSampleScenery TGenerator::Build()
         w.Type = f.Type;
         w.Lon = BglLon(f.Pos.Lon);
         w.Lat = BglLat(f.Pos.Lat);
-        w.MagVar = static_cast<float>(f.MagVar);
+        w.MagVar = SceneryMagVar(f.MagVar);
         w.Ident = f.Ident;
         w.Region = f.Region;
         w.Airport = f.Airport;
