@@ -640,19 +640,27 @@ void TBglScanner::WriteMagDegFile(uint32_t GridOffset)
 {
     LogDebug("WriteMagDegFile\n");
     const std::string path = DataFilePath("magvar.db");
-    // A grid cut off by the end of the file would give a file the planner
-    // refuses (or worse, a partial grid): keep the old one.
-    if (!Mapper.Fits(GridOffset, MagVarGridSize)) {
-        LogError("The magnetic variation grid of %s at offset 0x%08x (%u bytes) runs past the end of the file (%u "
-                 "bytes); %s is left as it was\n",
-                 CurrentFile.c_str(), GridOffset, MagVarGridSize, Mapper.Size, path.c_str());
+    // Copying from the offset when a header stands there would shift every
+    // column by four cells. A header with a cut-off grid, or bytes that are
+    // neither layout, would give a partial or made-up grid: keep the old one.
+    uint64_t grid;
+    if (Mapper.Fits(GridOffset, uint64_t{MagVarGridHeaderSize} + MagVarGridSize) &&
+        Mapper.U16(GridOffset) == MagVarGridColumns && Mapper.U16(uint64_t{GridOffset} + 2) == MagVarGridRows) {
+        grid = uint64_t{GridOffset} + MagVarGridHeaderSize;
+    } else if (uint64_t{GridOffset} + MagVarGridSize == Mapper.Size) {
+        grid = GridOffset;
+    } else {
+        LogError("%s holds no magnetic variation grid at offset 0x%08x: neither a grid header of %u columns and %u "
+                 "rows followed by its %u bytes, nor %u bytes ending the file (%u bytes); %s is left as it was\n",
+                 CurrentFile.c_str(), GridOffset, unsigned{MagVarGridColumns}, unsigned{MagVarGridRows},
+                 MagVarGridSize, MagVarGridSize, Mapper.Size, path.c_str());
         return;
     }
     TSafeFileWriter writer(path);
     int rc = writer.Open();
     if (rc == 0) {
         LogTrace("Writing Magnetic Deviation Table to %s", path.c_str());
-        rc = writer.Write(Mapper.Base + GridOffset, MagVarGridSize);
+        rc = writer.Write(Mapper.Base + grid, MagVarGridSize);
         if (rc == 0)
             rc = writer.Commit();
     }

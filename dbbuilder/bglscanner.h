@@ -55,6 +55,12 @@ inline constexpr uint32_t BglRecordHeadSize = 6;        // u16 kind, u32 size
 inline constexpr uint32_t BglGridOffsetPosition = 110;
 // 360 x 181 16-bit values, the layout of magvar.db.
 inline constexpr uint32_t MagVarGridSize = 130320;
+// The simulators' variation file puts a grid header at that offset: u16
+// columns, u16 rows, four bytes of date; the grid follows it. A headerless
+// file has the grid at the offset itself and ends with it.
+inline constexpr uint32_t MagVarGridHeaderSize = 8;
+inline constexpr uint16_t MagVarGridColumns = 360;
+inline constexpr uint16_t MagVarGridRows = 181;
 
 // Section types.
 enum : uint32_t {
@@ -295,9 +301,12 @@ protected:
     bool AnalyzeBoundary(uint32_t Offset);
     bool AnalyzeBoundaryLines(uint64_t Offset, uint32_t Size, TControlCenterObject& Center);
 
-    // Copies the grid at GridOffset into magvar.db in the data folder, but
-    // only when all of it lies in the file; the old file is replaced only by
-    // a complete new one.
+    // Copies the grid found at GridOffset into magvar.db in the data folder:
+    // after a grid header of 360 columns and 181 rows when the whole grid
+    // follows it in the file, or from the offset itself when the file ends
+    // exactly with the grid. Anything else is no grid (random bytes can hold
+    // a plausible offset) and leaves magvar.db as it was; so does a failed
+    // write, as the old file is replaced only by a complete new one.
     void WriteMagDegFile(uint32_t GridOffset);
 
     // Record walk helpers for every analyzer. ReadRecordHead reads the kind

@@ -439,22 +439,56 @@ TEST_F(BglScannerTest, FlagsChooseWhatIsRead)
 
 // ---- Magnetic variation grid ------------------------------------------------------------------
 
-TEST_F(BglScannerTest, CompleteGridBecomesMagvarDb)
+TEST_F(BglScannerTest, GridIsReadAfterItsHeaderOrAtTheOffset)
 {
     const std::vector<uint8_t> grid = MagVarGrid(1);
-    Scan(OldFormatFile(grid, 200));
-    EXPECT_EQ(Errors(), 0) << LogText();
-    EXPECT_EQ(ReadFileBytes(DataFolderFile("magvar.db")), grid);
-    EXPECT_TRUE(Logged("Successfully written 130320 bytes to ")) << LogText();
+    // A headerless grid whose first two cells happen to read 360 and 181.
+    std::vector<uint8_t> lookalike = MagVarGrid(2);
+    lookalike[0] = 0x68, lookalike[1] = 0x01, lookalike[2] = 0xB5, lookalike[3] = 0x00;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<uint8_t> grid;
+    };
+    const Case cases[] = {
+        {"simulators' layout: after the 360 x 181 header at 128", MagVarFile(grid), grid},
+        {"headerless, ending the file", OldFormatFile(grid, 200), grid},
+        {"headerless, first cells 360 and 181", OldFormatFile(lookalike, 200), lookalike},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        Scan(c.file);
+        EXPECT_EQ(Errors(), 0) << LogText();
+        EXPECT_EQ(ReadFileBytes(DataFolderFile("magvar.db")), c.grid);
+        EXPECT_TRUE(Logged("Successfully written 130320 bytes to ")) << LogText();
+    }
 }
 
-TEST_F(BglScannerTest, MagvarDbIsReplacedOnlyByACompleteGrid)
+TEST_F(BglScannerTest, MagvarDbIsReplacedOnlyByAPlausibleCompleteGrid)
 {
     const std::vector<uint8_t> oldGrid = MagVarGrid(1);
     const std::vector<uint8_t> newGrid = MagVarGrid(2);
-    auto cutOff = [&] {
+    auto headerless = [&](int extraBytes) {
         std::vector<uint8_t> f = OldFormatFile(newGrid, 200);
-        f.pop_back();  // the last byte of the grid is missing
+        f.resize(f.size() + extraBytes);
+        return f;
+    };
+    auto withHeader = [&](int extraBytes, uint16_t columns, uint16_t rows) {
+        std::vector<uint8_t> f = MagVarFile(newGrid);
+        f.resize(f.size() + extraBytes);
+        f[128] = static_cast<uint8_t>(columns), f[129] = static_cast<uint8_t>(columns >> 8);
+        f[130] = static_cast<uint8_t>(rows), f[131] = static_cast<uint8_t>(rows >> 8);
+        return f;
+    };
+    auto noise = [] {
+        // Bytes of no scenery kind, long enough for a grid, with an offset at 110.
+        std::vector<uint8_t> f(200000);
+        uint32_t x = 12345;
+        for (uint8_t& b : f)
+            b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+        f[1] = 0;
+        PutU32(f, 110, 128);
         return f;
     };
     auto farOffset = [] {
@@ -467,6 +501,7 @@ TEST_F(BglScannerTest, MagvarDbIsReplacedOnlyByACompleteGrid)
         f[1] = 2;  // looks like the header, but the u32 at 16 is not the magic
         return f;
     };
+    const char* const noGrid = "holds no magnetic variation grid at offset";
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
@@ -475,10 +510,16 @@ TEST_F(BglScannerTest, MagvarDbIsReplacedOnlyByACompleteGrid)
         const char* error;
     };
     const Case cases[] = {
-        {"grid cut off by one byte", cutOff(), false, false, "runs past the end of the file"},
-        {"grid offset far past the end", farOffset(), false, false, "runs past the end of the file"},
-        {"the write fails", OldFormatFile(newGrid, 200), true, false, "Could not write"},
+        {"headerless grid cut off by one byte", headerless(-1), false, false, noGrid},
+        {"one byte after a headerless grid", headerless(1), false, false, noGrid},
+        {"grid after its header cut off by one byte", withHeader(-1, 360, 181), false, false, noGrid},
+        {"header of 359 columns", withHeader(0, 359, 181), false, false, noGrid},
+        {"header of 180 rows", withHeader(0, 360, 180), false, false, noGrid},
+        {"random bytes with an offset at 110", noise(), false, false, noGrid},
+        {"grid offset far past the end", farOffset(), false, false, noGrid},
+        {"the write fails", MagVarFile(newGrid), true, false, "Could not write"},
         {"byte 1 is 2 but no magic: old format", wrongMagic(), false, true, nullptr},
+        {"header with room to spare after the grid", withHeader(100, 360, 181), false, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

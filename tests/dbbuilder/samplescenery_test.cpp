@@ -230,6 +230,15 @@ TEST_F(SampleSceneryTest, SampleScansIntoALinkedDatabase)
     // has about 15 degrees of easterly variation in 2025.
     const std::vector<uint8_t> grid = ReadFileBytes(DataFolderFile("magvar.db"));
     ASSERT_EQ(grid.size(), 130320u);
+    // The sample's variation file has the simulators' layout: the offset at
+    // 110 is 128, where 360 columns and 181 rows head the grid.
+    const std::vector<uint8_t>& file = scenery.Files.back().Bytes;
+    ASSERT_EQ(scenery.Files.back().Path, "magvar/magvar.bgl");
+    ASSERT_EQ(file.size(), 136u + 130320u);
+    EXPECT_EQ(RecordAt<uint32_t>(file, 110), 128u);
+    EXPECT_EQ(RecordAt<uint16_t>(file, 128), 360u);
+    EXPECT_EQ(RecordAt<uint16_t>(file, 130), 181u);
+    EXPECT_EQ(grid, std::vector<uint8_t>(file.begin() + 136, file.end()));
     const size_t cell = (238 * 181 + 137) * 2;
     const double east = (grid[cell] | grid[cell + 1] << 8) * 360.0 / 65536.0;
     EXPECT_GT(east, 14.0);

@@ -147,7 +147,7 @@ std::vector<TSceneryFile> SmallScenery()
         {"B.bgl", AirportFile({Airport("KXXX", "FROM UPPER B", 46, -121)})},
         {"navaids.BGL", NavaidFile()},
         {"centres.Bgl", CentreFile()},
-        {"grid/magvar.bgl", OldFormatFile(MagVarGrid(3), 128)},
+        {"grid/magvar.bgl", MagVarFile(MagVarGrid(3))},
         {"notes.txt", AirportFile({Airport("KTXT", "NOT A BGL", 40, -120)})},
     };
 }

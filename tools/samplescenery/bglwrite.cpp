@@ -416,6 +416,15 @@ std::vector<uint8_t> OldFormatFile(const std::vector<uint8_t>& Grid, uint32_t Gr
     return file;
 }
 
+std::vector<uint8_t> MagVarFile(const std::vector<uint8_t>& Grid)
+{
+    TBglBytes head;
+    head.U16(360).U16(181).U32(0);
+    std::vector<uint8_t> withHead = head.Data;
+    withHead.insert(withHead.end(), Grid.begin(), Grid.end());
+    return OldFormatFile(withHead, 128);
+}
+
 std::vector<uint8_t> MagVarGrid(uint16_t Seed)
 {
     std::vector<uint8_t> grid(130320);

@@ -354,6 +354,11 @@ public:
 // An old-format file (byte 1 is 0, no header) whose u32 at 110 is GridOffset
 // and whose grid bytes start there; the file is at least 114 bytes long.
 std::vector<uint8_t> OldFormatFile(const std::vector<uint8_t>& Grid, uint32_t GridOffset);
+// The simulators' magnetic-variation file: an old-format file whose u32 at
+// 110 is 128, where a grid header stands (u16 columns 360, u16 rows 181,
+// four bytes of date, left 0 as no reader uses them), then the 130,320
+// bytes of the grid: 136 + 130,320 bytes in all.
+std::vector<uint8_t> MagVarFile(const std::vector<uint8_t>& Grid);
 // 130,320 bytes of a pattern that differs from cell to cell (Seed changes it).
 std::vector<uint8_t> MagVarGrid(uint16_t Seed);
 // The byte image of 360 x 181 grid values, longitude-major (magvar.db's layout).

@@ -646,7 +646,7 @@ TSampleScenery TGenerator::Build()
     result_.Files.push_back({"scenery/navaids.bgl", navaidFile.Build()});
     result_.Files.push_back({"scenery/airways.bgl", airwayFile.Build()});
     result_.Files.push_back({"scenery/centres.bgl", centreFile.Build()});
-    result_.Files.push_back({"magvar/magvar.bgl", OldFormatFile(GridBytes(MagVarGridValues(model_, year_)), 128)});
+    result_.Files.push_back({"magvar/magvar.bgl", MagVarFile(GridBytes(MagVarGridValues(model_, year_)))});
     return result_;
 }
 

@@ -42,7 +42,8 @@ struct TSampleScenery {
 };
 
 // Navigation data under "scenery/", the magnetic-variation grid (from the
-// model on the given date) as an old-format file under "magvar/".
+// model on the given date) under "magvar/" in the simulators' layout:
+// an old-format file with a grid header before the grid (MagVarFile).
 TSampleScenery BuildSampleScenery(const std::vector<TSampleAirport>& Airports, const TWmmModel& Model,
                                   double DecimalYear);
 
