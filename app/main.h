@@ -12,7 +12,8 @@
 // drawing events and the dialogs of the map commands) and main_mouse.cpp
 // (the map's mouse events, its context menu and dragging navaids onto the
 // list of legs), main_planfile.cpp (the plan file commands) and
-// main_filedialog.cpp (the file dialog every command asks through).
+// main_filedialog.cpp (the file dialog every command asks through) and
+// main_navpanels.cpp (the current-navaid and procedure panels).
 #pragma once
 #include <array>
 #include <utility>
@@ -308,15 +309,17 @@ public:
     // by its text, or by the packed 16-bit code the database records carry.
     std::string GetCountryName(const std::string& Region) const;
     std::string GetCountryName(uint16_t RegionCode) const;
-    // The current-navaid panel and the departure/arrival tree belong to a
-    // later part of the program: these count the calls and hand them to the
-    // hooks when set.
+    // ---- the navaid panels (main_navpanels.cpp)
+    // The current-navaid panel describes what the user picked on the map;
+    // it stays empty while the panel is closed, for nullptr and for objects
+    // it does not describe. Its items carry the navaid (NavPanelItem).
     void ShowCurrentNavaid(TGlobeObject* Object);
+    // The procedure panel: the procedures of the airport's procedure file;
+    // nullptr, or an airport without a file, empties it.
     void FillDpStarTree(TAirportObject* Airport);
-    std::function<void(TGlobeObject*)> OnShowCurrentNavaid;
-    std::function<void(TAirportObject*)> OnFillDpStarTree;
-    int ShowCurrentNavaidCalls() const { return showCurrentNavaidCalls_; }
-    int FillDpStarTreeCalls() const { return fillDpStarTreeCalls_; }
+    // A procedure waypoint focused in the procedure panel: the map centres
+    // on it and the centre read-out shows it.
+    void TreeDpStarItemFocused(QTreeWidgetItem* Item);
     // A navaid dragged from the map towards the list of legs.
     void StartDragToPlan(TGlobeObject* Object);
     // Runs a drag the map started; QDrag::exec when unset (tests drop it
@@ -461,6 +464,7 @@ private:
     // ---- map (mainmap.cpp, main_view.cpp, main_mouse.cpp)
     void TexturedFromSettings();
     void CreateMapMouse();
+    void ConnectNavPanels();
     void CreateMapMenu();
     void ConnectMapEvents();
     // The layer tree's handlers.
@@ -495,8 +499,10 @@ private:
     bool rotationKnown_ = false;
     std::unique_ptr<TMainMapHost> mapHost_;
     std::unique_ptr<TMapMouseHandler> mouse_;
-    int showCurrentNavaidCalls_ = 0;
-    int fillDpStarTreeCalls_ = 0;
+    // The airport whose procedure file failed to read last, and its error
+    // (compared only, never read through).
+    const TAirportObject* dpStarFailed_ = nullptr;
+    std::string dpStarError_;
     QRect FRestoreRect;
     bool FStarting = true;
     uint8_t FCoordinateFormat = 0;

@@ -193,20 +193,6 @@ std::string TfrmKvxMain::GetCountryName(const std::string& Region) const
     return country ? country->Text : std::string();
 }
 
-void TfrmKvxMain::ShowCurrentNavaid(TGlobeObject* Object)
-{
-    ++showCurrentNavaidCalls_;
-    if (OnShowCurrentNavaid)
-        OnShowCurrentNavaid(Object);
-}
-
-void TfrmKvxMain::FillDpStarTree(TAirportObject* Airport)
-{
-    ++fillDpStarTreeCalls_;
-    if (OnFillDpStarTree)
-        OnFillDpStarTree(Airport);
-}
-
 // ---------------------------------------------------------------------------
 // Dragging a navaid onto the list of legs
 

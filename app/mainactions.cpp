@@ -299,6 +299,7 @@ void TfrmKvxMain::CreateComponents()
     treeLayers->installEventFilter(this);
 
     CreateMapMouse();
+    ConnectNavPanels();
 }
 
 // ---------------------------------------------------------------------------

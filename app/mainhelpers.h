@@ -1,11 +1,13 @@
 // Small helpers of the main window that other windows call too: the words
 // the simulator's radio offsets take (tune command), the search for the ILS
-// of a runway over an ILS layer, and the modal "What's this" help mode.
+// of a runway (map/runwayils.h) and the modal "What's this" help mode.
 // All of it runs on the user-interface thread.
 #pragma once
 #include <QPoint>
 #include <cstdint>
 #include <functional>
+
+#include "map/runwayils.h"
 
 class QObject;
 class QWidget;
@@ -37,27 +39,6 @@ bool AdfFrequencyToBcd(long double FrequencyKhz, uint16_t& Main, uint16_t& Exten
 // rounded to whole degrees with halves to even, and 360 becomes 359.
 // 359.6 gives 359, 0.4 gives 0, -5 gives 355. Not a number gives 0.
 void CourseToWord(long double Degrees, uint16_t& Course);
-
-// ---------------------------------------------------------------------------
-// Runway ILS search
-
-// The ILS serving the ends of a runway: Latitude, Longitude (degrees) the
-// runway's point, RangeFt how far from it an ILS may lie (feet), Heading
-// the runway's true heading (degrees, 0..360).
-//
-// Every TIlsObject of the layer, in order, is tried (other objects are
-// skipped): it must lie within half a degree of the point in latitude and
-// in longitude (bounds included) and closer than RangeFt (great circle).
-// Bearing is the course from the point towards the ILS. An ILS whose
-// bearing and localizer course both lie less than 5 degrees from Heading
-// serves this end; else one whose bearing and course both lie less than
-// 0.85 degrees from the reciprocal heading serves the opposite end. The
-// index goes to HighIndex when the end's heading (Heading, or the
-// reciprocal for the opposite end) is 180 or more, else to LowIndex; a
-// later match overwrites an earlier one. Both indexes are -1 when nothing
-// is found. The result is the number of indexes found, 0 to 2.
-int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighIndex, long double Latitude,
-                  long double Longitude, long double RangeFt, long double Heading);
 
 // ---------------------------------------------------------------------------
 // "What's this" help mode

@@ -706,6 +706,10 @@ void TfrmKvxMain::ClearNavDatabase()
 {
     if (!Map)
         return;
+    // The panels' items point into the objects about to go.
+    TreeCurrentNavaid->clear();
+    TreeDpStar->clear();
+    dpStarFailed_ = nullptr;
     Map->BeginUpdate();
     ClearLayerObjects(Map, FGpsLayer);
     ClearLayerObjects(Map, FFixLayer);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -139,13 +140,13 @@ TEST_F(MainMap, AltClickPicksTheNavaidAndShowsIt)
     const TGeoPoint c = At(*w, Centre(*w));
     TVorObject* vor = AddVor(*w, "FFM", Deg(c.Longitude), Deg(c.Latitude));
     Render(*w);
-    std::vector<TGlobeObject*> shown;
-    w->OnShowCurrentNavaid = [&](TGlobeObject* o) { shown.push_back(o); };
+    w->CurrentNavaidDockPanel->show();
 
     QTest::mouseClick(w->Map, Qt::LeftButton, Qt::AltModifier, Centre(*w));
     EXPECT_EQ(w->Map->GetSelectedObject(), vor);
-    // The pick shows it on the press, the release shows the selection again.
-    EXPECT_EQ(shown, (std::vector<TGlobeObject*>{vor, vor}));
+    // The pick fills the current-navaid panel with the VOR.
+    ASSERT_EQ(w->TreeCurrentNavaid->topLevelItemCount(), 1);
+    EXPECT_EQ(w->TreeCurrentNavaid->topLevelItem(0)->text(0).toStdString(), "VOR/DME FRANKFURT");
     EXPECT_EQ(w->LastMapPoint(), Centre(*w));
     // The click puts the selected object into status panel 1, sized to it.
     EXPECT_EQ(w->StatusPanels[1]->text().toStdString(), "VOR/DME, FFM (FRANKFURT), 114.200");
