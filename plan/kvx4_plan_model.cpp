@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/kvxconst.h"
+#include "plan/xmlchildren.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/records.h"
@@ -189,45 +190,21 @@ void TXMLPlanType::Set_Value(int32_t Value)
     a.set_value(Value);
 }
 
-int TXMLLegsType::Count() const
-{
-    int n = 0;
-    for (pugi::xml_node leg = node_.child("Leg"); leg; leg = leg.next_sibling("Leg"))
-        ++n;
-    return n;
-}
+int TXMLLegsType::Count() const { return CountXmlChildren(node_, "Leg"); }
 
-TXMLLegType TXMLLegsType::Get_Leg(int Index) const
-{
-    if (Index >= 0) {
-        pugi::xml_node leg = node_.child("Leg");
-        for (int i = 0; leg && i < Index; ++i)
-            leg = leg.next_sibling("Leg");
-        if (leg)
-            return TXMLLegType(leg);
-    }
-    throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
-}
+TXMLLegType TXMLLegsType::Get_Leg(int Index) const { return TXMLLegType(XmlChildAt(node_, "Leg", Index)); }
 
 std::vector<TXMLLegType> TXMLLegsType::Items() const
 {
     std::vector<TXMLLegType> items;
-    for (pugi::xml_node leg = node_.child("Leg"); leg; leg = leg.next_sibling("Leg"))
+    for (pugi::xml_node leg : XmlChildren(node_, "Leg"))
         items.emplace_back(leg);
     return items;
 }
 
 TXMLLegType TXMLLegsType::Add() { return TXMLLegType(node_.append_child("Leg")); }
 
-TXMLLegType TXMLLegsType::Insert(int Index)
-{
-    const int count = Count();
-    if (Index < 0 || Index > count)
-        throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
-    if (Index == count)
-        return Add();
-    return TXMLLegType(node_.insert_child_before("Leg", Get_Leg(Index).Node()));
-}
+TXMLLegType TXMLLegsType::Insert(int Index) { return TXMLLegType(InsertXmlChild(node_, "Leg", Index)); }
 
 // ---- The document -------------------------------------------------------------
 
