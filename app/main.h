@@ -285,6 +285,10 @@ public:
     void ActionColorsSetupExecute();
     void mnuResetDefaultColorsClick();
 
+    // ---- aircraft (main_aircraft.cpp): the aircraft manager; a new active
+    // aircraft goes to the plan, which is calculated anew.
+    void mnuAircraftClick();
+
     // ---- navaid tools (main_navtools.cpp): user points added to the loaded
     // database, which then counts as modified.
     // A fix at the entered distance (NM) on the entered radial of the

@@ -632,6 +632,7 @@ void TfrmKvxMain::ConnectActions()
     on("ActionMoveLegDown", [this] { FFlightPlan->MoveSelectedLegDown(); });
     on("ActionReverse", [this] { FFlightPlan->Reverse(); });
     on("ActionSetWind", [this] { FFlightPlan->EditWind(); });
+    on("ActionAircraft", [this] { mnuAircraftClick(); });
     on("ActionRemoveAlternate", [this] {
         if (FFlightPlan->HasAlternate() && FFlightPlan->Alternate().wType == 4)
             FFlightPlan->ClearAlternate();
