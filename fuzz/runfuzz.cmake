@@ -4,9 +4,14 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/new)
 # Targets that save files do it at every run: keep their data folder in
 # memory where the machine offers it, so the runs are not bound by fsync.
+# The folder is named after the build's work folder too: two checkouts
+# fuzzing at once must not rewrite each other's files (a mapped file cut
+# short under a running target kills it).
 get_filename_component(target_name ${FUZZER} NAME)
+string(MD5 work_hash ${WORK})
+string(SUBSTRING ${work_hash} 0 12 work_hash)
 if(IS_DIRECTORY /dev/shm)
-  set(data /dev/shm/kvxfuzz-${target_name})
+  set(data /dev/shm/kvxfuzz-${target_name}-${work_hash})
 else()
   set(data ${WORK}/data)
 endif()
