@@ -676,8 +676,9 @@ void TfrmKvxAircraft::keyPressEvent(QKeyEvent* Event)
         return;
     }
     if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier && OnHelp) {
+        // The controls have a page of their own; the window's page otherwise.
         Event->accept();
-        btnHelpClick();
+        OnHelp(focusWidget() && focusWidget() != this ? ControlsHelpContext : HelpContext);
         return;
     }
     QDialog::keyPressEvent(Event);

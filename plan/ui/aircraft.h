@@ -162,7 +162,8 @@ public:
     void SetCaption(const std::string& Caption) override;
 
 protected:
-    // Esc while editing cancels the edit; F1 asks for the window's help.
+    // Esc while editing cancels the edit; F1 asks for the help of the
+    // controls, or of the window when no control has the focus.
     void keyPressEvent(QKeyEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 

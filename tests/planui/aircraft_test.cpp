@@ -633,6 +633,24 @@ TEST_F(AircraftManager, XmlImportAddsNewNamesAndMarksTheListChanged)
     EXPECT_FALSE(g->Modified);
 }
 
+TEST_F(AircraftManager, XmlImportMatchesALongNameAsItIsStored)
+{
+    // A 70-character name is kept as its first 63: importing the file again
+    // finds that entry and adds nothing.
+    std::string text = AircraftListText({FileRecords()[0]});
+    const std::string longName(70, 'L');
+    text.replace(text.find("Cessna 172"), 10, longName);
+    const std::string path = dir_.File("long.xml");
+    WriteFileText(path, text);
+    auto f = Open();
+    for (int round = 0; round < 2; ++round) {
+        TPickFile pick(path);
+        f->popImportFromXMLClick();
+    }
+    EXPECT_EQ(f->lstViewCraft->count(), 5);
+    EXPECT_EQ(f->List().Text(3), std::string(63, 'L'));  // between Cessna and Piper
+}
+
 TEST_F(AircraftManager, XmlImportRefusesAFileThatIsNoAircraftList)
 {
     struct Case {
@@ -712,7 +730,12 @@ TEST_F(AircraftManager, HelpAndEscape)
     f->show();
     EXPECT_TRUE(f->btnHelp->isVisible());
     f->btnHelp->click();
-    EXPECT_EQ(contexts, (std::vector<int> {6195}));
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->lstViewCraft->setFocus();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(f.get(), &f1);
+    EXPECT_EQ(contexts, (std::vector<int> {6195, 6200}));
 
     // Esc during an edit cancels the edit, not the window.
     f->btnNew->click();
