@@ -18,6 +18,7 @@
 #include "platform/winmsg.h"
 
 class TCustomIniFile;
+class TXMLDPSTARType;
 
 class IKvxMainServices {
 public:
@@ -53,6 +54,16 @@ public:
                                                   const std::vector<TLegRecord>& Legs)
     {
         return {};
+    }
+    // The procedure picker of a procedure insertion: the names of the
+    // Document's procedures of Kind (1 DP, 2 STAR, 3 approach) in file order,
+    // in a list dialog captioned Caption whose list is labelled Label. True
+    // on OK, with Row the chosen row or -1 when none was chosen. The default
+    // is a cancelled dialog.
+    virtual bool ChooseProcedure(const TXMLDPSTARType& Document, int Kind, const std::string& Caption,
+                                 const std::string& Label, int& Row)
+    {
+        return false;
     }
     // A loaded plan carried an aircraft: the user's aircraft file selects the
     // record of that name, or gains it. The file reports its own failures.

@@ -333,6 +333,20 @@ void TFlightPlanObject::ShowWarning(const std::string& Text)
     PlatformMessageBox(nullptr, Text, owner_ ? owner_->ApplicationTitle() : std::string(), MB_OK | MB_ICONWARNING);
 }
 
+void TFlightPlanObject::ShowError(const std::string& Text)
+{
+    PlatformMessageBox(nullptr, Text, owner_ ? owner_->ApplicationTitle() : std::string(), MB_OK | MB_ICONERROR);
+}
+
+int TFlightPlanObject::IndexAfterUserLegs(int Ordinal) const
+{
+    int seen = 0;
+    int i = 0;
+    for (; i < LegCount() && seen < Ordinal; ++i)
+        seen += !IsComputedKind(legs_[static_cast<size_t>(i)].wType);
+    return i;
+}
+
 int TFlightPlanObject::SelectedLegIndex() const
 {
     if (!view_)
@@ -459,7 +473,12 @@ void TFlightPlanObject::EditWind()
         }
     }
     bool setAll = false;
-    if (!owner_->ExecuteWind(direction, speed, setAll))
+    bool ok = false;
+    {
+        const TDialogLock lock(*this);
+        ok = owner_->ExecuteWind(direction, speed, setAll);
+    }
+    if (!ok)
         return;
     if (setAll) {
         for (const TLegRecord& leg : legs_)
@@ -493,7 +512,12 @@ int TFlightPlanObject::InsertNavaid(int Index, const TPlanNavaidRef& Navaid)
         if (owner_) {
             int s = values.Speed;
             int a = values.Alt;
-            if (!owner_->ExecuteManualAlt(title, s, a))
+            bool ok = false;
+            {
+                const TDialogLock lock(*this);
+                ok = owner_->ExecuteManualAlt(title, s, a);
+            }
+            if (!ok)
                 return 1;
             values.Speed = s;
             values.Alt = a;

@@ -10,6 +10,7 @@
 // operations (AddLeg ... ClearLegs, the Insert*Leg builders) leave that to
 // their caller. While AutoRoute runs it lets window messages through; every
 // plan command that would change the plan is refused until it ends (Busy()).
+// The same holds while a dialog of a plan command is open (Locked()).
 //
 // Plan and track files (plnfiles.cpp) are read into data of their own first:
 // the plan is replaced, or the track inserted, only once the whole file has
@@ -192,6 +193,50 @@ public:
     // (10 ms; tests set 0 to dispatch at every chance).
     void SetMessageInterval(int Milliseconds) { messageIntervalMs_ = Milliseconds; }
 
+    // True while the routing runs or a plan command's dialog is open: every
+    // operation that would change the plan is refused silently meanwhile.
+    bool Locked() const { return busy_ || dispatching_; }
+    // Marks the plan locked for as long as it lives: held around a dialog
+    // that lets window messages run while a command waits for the user.
+    class TDialogLock {
+    public:
+        explicit TDialogLock(TFlightPlanObject& Plan) : flag_(Plan.dispatching_), saved_(flag_) { flag_ = true; }
+        ~TDialogLock() { flag_ = saved_; }
+        TDialogLock(const TDialogLock&) = delete;
+        TDialogLock& operator=(const TDialogLock&) = delete;
+
+    private:
+        bool& flag_;
+        bool saved_;
+    };
+
+    // ---- airways (airway.cpp)
+    // Inserts the intersection Node and its neighbours on the airway Segment
+    // (one of Node's segments) at Index, 0..leg count, in the order the
+    // airway is flown from the leg before Index; points the plan already
+    // holds within 5,000 m are skipped. In manual mode asks for speed and
+    // altitude first. The plan is recomputed after every point.
+    void InsertAirway(const _tag_rte_rec_v4& Segment, const TGpsNode& Node, int Index);
+    // One airway point as a leg of Kind (13 or 14) at Index, then Calculate
+    // and RefreshView. Lat and Lon in degrees; Alt feet, Speed knots (used in
+    // manual mode only).
+    void InsertAirwayPointLeg(const std::string& Name, const std::string& Ident, int Index, int Kind, double Alt,
+                              double Speed, long double Lat, long double Lon);
+    // True when a leg has exactly this ident and lies under 5,000 m from the point.
+    bool IsIdentInPlanNear(const std::string& Ident, long double Lat, long double Lon) const;
+
+    // ---- procedures (procinsert.cpp)
+    // Ask for a departure of the first leg's airport, an arrival or an
+    // approach of the last leg's airport from the airport's procedure file,
+    // and put its points in place of the plan's legs of that type.
+    void InsertDp();
+    void InsertStar();
+    void InsertApproach();
+    // Delete every leg of the type; recomputes only when one went.
+    void RemoveDp();
+    void RemoveStar();
+    void RemoveApproach();
+
     // Steps of the routing, public for tests.
     int FindApproachNavaid(int Kind, long double Lat0, long double Lon0, long double LatD, long double LonD,
                            long double Limit) const;
@@ -202,6 +247,13 @@ private:
     long double VariationAt(int32_t Lat, int32_t Lon) const;
     void PutWindOfNewLeg(const TLegRecord& Leg);
     void ShowWarning(const std::string& Text);
+    void ShowError(const std::string& Text);
+    // procinsert.cpp: Type 0 DP, 1 STAR, 2 approach.
+    void InsertProcedure(int Type);
+    void RemoveProcedure(int Type);
+    // The place before which Ordinal legs of the user's (computed legs not
+    // counted) stand: the computation re-places its own legs around it.
+    int IndexAfterUserLegs(int Ordinal) const;
     void MoveSelectedLeg(int Step);
     void SendPlanChanged();
     void UpdateEditableColumns();

@@ -10,17 +10,9 @@
 #include "fakemain.h"
 #include "plan/plandlgs.h"
 #include "planfixture.h"
+#include "plansetup.h"
 
 namespace {
-
-std::vector<std::string> UserIdents(const TFlightPlanObject& Plan)
-{
-    std::vector<std::string> ids;
-    for (const TLegRecord& leg : Plan.Legs())
-        if (!IsComputedKind(leg.wType))
-            ids.push_back(LegIdent(leg));
-    return ids;
-}
 
 class AutoRouteTest : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "platform/inifiles.h"
 #include "platform/numbers.h"
 #include "plan/plnobj.h"
+#include "plan/sidstar.h"
 #include "testutil.h"
 
 struct TRecordedMessage {
@@ -58,6 +59,16 @@ public:
     // The start-position dialog's answer and the legs it was asked for.
     TDepartureChoice DepartureChoice;
     std::vector<size_t> DepartureLegCounts;
+    // The procedure picker: its answer, and what it was opened with.
+    bool ProcedureOk = true;
+    int ProcedureRow = -1;
+    struct TProcedureDialog {
+        std::string Caption;
+        std::string Label;
+        std::vector<std::string> Items;
+        bool PlanLocked = false;  // whether the plan refused changes meanwhile
+    };
+    std::vector<TProcedureDialog> ProcedureDialogs;
     // The aircraft a loaded plan added to the aircraft file.
     std::vector<std::string> AircraftAddedToFile;
 
@@ -144,6 +155,19 @@ public:
         Speed = ManualSpeed;
         Alt = ManualAlt;
         return true;
+    }
+    bool ChooseProcedure(const TXMLDPSTARType& Document, int Kind, const std::string& Caption,
+                         const std::string& Label, int& Row) override
+    {
+        TProcedureDialog d{Caption, Label, {}, Plan && Plan->Locked()};
+        if (Kind >= 1 && Kind <= 3) {
+            const TXMLProcedureTypeList list = Document.Procedures(Kind - 1);
+            for (int i = 0; i < list.Count(); ++i)
+                d.Items.push_back(list.Items(i).description());
+        }
+        ProcedureDialogs.push_back(d);
+        Row = ProcedureRow;
+        return ProcedureOk;
     }
     TDepartureChoice AskDeparturePosition(const IPlanNavaidLookup&, const std::vector<TLegRecord>& Legs) override
     {

@@ -11,18 +11,10 @@
 
 #include "fakemain.h"
 #include "planfixture.h"
+#include "plansetup.h"
 #include "platform/msgbox.h"
 
 namespace {
-
-std::vector<std::string> UserIdents(const TFlightPlanObject& Plan)
-{
-    std::vector<std::string> ids;
-    for (const TLegRecord& leg : Plan.Legs())
-        if (!IsComputedKind(leg.wType))
-            ids.push_back(LegIdent(leg));
-    return ids;
-}
 
 int CountKind(const TFlightPlanObject& Plan, int Kind)
 {

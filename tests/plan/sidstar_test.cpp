@@ -9,33 +9,10 @@
 #include "plan/sidstar.h"
 #include "platform/errors.h"
 #include "platform/savefile.h"
+#include "programdir.h"
 #include "testutil.h"
 
 namespace {
-
-// Points the program folder (and with it "dpstar/") at a scratch folder.
-class TProgramDirOverride {
-public:
-    explicit TProgramDirOverride(const std::string& dir)
-    {
-        if (const char* old = std::getenv("KVX_PROGRAM_DIR")) {
-            hadOld_ = true;
-            old_ = old;
-        }
-        ::setenv("KVX_PROGRAM_DIR", dir.c_str(), 1);
-    }
-    ~TProgramDirOverride()
-    {
-        if (hadOld_)
-            ::setenv("KVX_PROGRAM_DIR", old_.c_str(), 1);
-        else
-            ::unsetenv("KVX_PROGRAM_DIR");
-    }
-
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
 
 // Positions in globe units (1/5,400,000 degree), worked by hand:
 // 40.5 N = 218,700,000; 73.75 W = -398,250,000; 41 N = 221,400,000;
