@@ -165,13 +165,26 @@ bool TBglScanner::AnalyzeAirport(uint32_t Offset, uint32_t Size)
 {
     const uint64_t end = uint64_t{Offset} + Size;
     uint64_t pos = Offset;
-    // The kind word is not checked (the section holds airports only), but it
-    // tells the long form, whose sub-records start 4 bytes later.
+    // Two kinds are read: 0x03 and its long form 0x3C, whose sub-records
+    // start 4 bytes later. Newer simulators write airports of other kinds
+    // with heads of their own; read as one of these, they would give a
+    // made-up name size and cost the rest of the subsection. They are
+    // skipped whole by their own size.
     while (pos < end) {
         uint16_t kind;
         uint32_t size;
         if (!ReadRecordHead("airport record", pos, end, kind, size))
             return false;
+        if (kind != brAirport && kind != brAirportLong) {
+            if (!CheckRecordSize("airport record", pos, size, BglRecordHeadSize, end))
+                return false;
+            if (SkippedAirportKinds.insert(kind).second)
+                LogTrace("Airport record of kind 0x%04x at offset 0x%08llx of %s skipped: only kinds 0x0003 and "
+                         "0x003c are read (later records of this kind are skipped without a message)\n",
+                         unsigned{kind}, Hex(pos), CurrentFile.c_str());
+            pos += size;
+            continue;
+        }
         const uint32_t head = kind == brAirportLong ? BglAirportHeadSize + 4 : BglAirportHeadSize;
         if (!CheckRecordSize("airport record", pos, size, head + BglRecordHeadSize, end))
             return false;

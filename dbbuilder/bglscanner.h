@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,8 @@ enum : uint16_t {
     brMarker = 0x18,
     brName = 0x19,
     brWaypoint = 0x22,
-    // Airport sub-records.
+    // Airport records (section 3) and their sub-records.
+    brAirport = 0x03,
     brRunway = 0x04,
     brFrequency = 0x12,
     brTaxiPoint = 0x1A,
@@ -319,6 +321,8 @@ protected:
 
     // The file being read, for messages.
     std::string CurrentFile;
+    // Airport record kinds other than the two read, each logged once a scan.
+    std::set<uint16_t> SkippedAirportKinds;
 
 private:
     void WriteLogLine(TBglLogLevel Level, const char* Prefix, const char* Text);

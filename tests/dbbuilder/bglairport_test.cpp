@@ -34,6 +34,7 @@ protected:
         scanner_.LogSink = [this](TBglLogLevel level, const std::string& text) {
             if (level == TBglLogLevel::Error)
                 errors_ += text + "|";
+            log_.push_back(text);
         };
         scanner_.AnalyzeBgl(path);
     }
@@ -45,8 +46,18 @@ protected:
     }
     TNavaids& N() { return *scanner_.Navaids; }
 
+    // Log lines (of any level) that contain the text.
+    int LogLines(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : log_)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
     TBglScanner scanner_;
     std::string errors_;
+    std::vector<std::string> log_;
 };
 
 // KSEA: one of every sub-record. The values and what they must become.
@@ -272,6 +283,55 @@ TEST_F(BglAirportTest, LongFormDeleteRecordAndLongNames)
     ASSERT_EQ(cyvr.Frequencies.Count(), 1);
     EXPECT_EQ(cyvr.Frequencies[0].Freq, 124600000);
     EXPECT_EQ(N().Airports[1]->GetName(), "PORTLAND");
+}
+
+// An airport record of a kind the reader does not take, 100 bytes long.
+// Its head is longer than that of kind 0x03: where that one has its name
+// sub-record (+52), this one holds a word that would read as a name of
+// 65,535 bytes, far past the record.
+TBglBytes NewerAirportRecord(uint16_t kind)
+{
+    TBglBytes b;
+    b.U16(kind).U32(100).Zeros(46).U16(0x19).U32(0xFFFF).Zeros(42);
+    return b;
+}
+
+TEST_F(BglAirportTest, AirportRecordsOfOtherKindsAreSkippedWhole)
+{
+    TBglAirport sea, pdx, bfi;
+    sea.Icao = "KSEA";
+    pdx.Icao = "KPDX";
+    pdx.LongForm = true;
+    bfi.Icao = "KBFI";
+    TBglFileWriter w;
+    w.AddSection(bwAirportSection)
+        .AddSubsection()
+        .Add(AirportRecord(sea))
+        .Add(NewerAirportRecord(0x56))
+        .Add(AirportRecord(pdx))
+        .Add(NewerAirportRecord(0x56))
+        .Add(NewerAirportRecord(0x57))
+        .Add(AirportRecord(bfi));
+    Scan(w.Build());
+    EXPECT_TRUE(errors_.empty()) << errors_;
+    ASSERT_EQ(N().Airports.Count(), 3);
+    EXPECT_EQ(N().Airports[0]->GetIdent(), "KBFI");
+    EXPECT_EQ(N().Airports[1]->GetIdent(), "KPDX");
+    EXPECT_EQ(N().Airports[2]->GetIdent(), "KSEA");
+    // Each kind once, however many records of it there are.
+    EXPECT_EQ(LogLines("Airport record of kind 0x0056"), 1);
+    EXPECT_EQ(LogLines("Airport record of kind 0x0057"), 1);
+
+    // A record of another kind still has to fit its block.
+    TBglBytes cut = NewerAirportRecord(0x56);
+    cut.PatchU32(2, 1000);
+    TBglFileWriter bad;
+    bad.AddSection(bwAirportSection).AddSubsection().Add(AirportRecord(sea)).Add(cut);
+    scanner_.Navaids = std::make_unique<TNavaids>();
+    errors_.clear();
+    Scan(bad.Build());
+    EXPECT_EQ(N().Airports.Count(), 1);
+    EXPECT_NE(errors_.find("runs past"), std::string::npos) << errors_;
 }
 
 TEST_F(BglAirportTest, TaxiFlagAndTaxiDataPerAirport)
