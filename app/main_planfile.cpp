@@ -86,13 +86,17 @@ void TfrmKvxMain::mnuOpenFlightPlanClick()
     const int kind = answer.FilterIndex;
     // A simulator plan carries no altitudes of its own: its legs take the
     // automatic altitudes.
+    const int altitudeMode = CheckedAltitudeMode();
     if (kind == pokSimPlan)
         SetAltitudeAction(1);
     StoreDialogFolder("ActionOpenFlightPlan", file);
     // The reader has told the user about a file that does not read; the
-    // window keeps the plan file it had.
-    if (FFlightPlan->LoadFromFile(file, kind) != 0)
+    // window keeps the plan file it had, and the plan its altitudes.
+    if (FFlightPlan->LoadFromFile(file, kind) != 0) {
+        if (kind == pokSimPlan)
+            SetAltitudeAction(altitudeMode);
         return;
+    }
     PlanFileOpened(file, kind);
     if (kind == pokOwnPlan && !fpMru.Contains(file)) {
         fpMru.Add(file);

@@ -85,8 +85,10 @@ void ClearLayerObjects(TGlobe3* Map, TGlobeLayer* Layer)
 std::vector<std::string> ReadLines(const std::string& FileName)
 {
     std::vector<std::string> lines;
+    // A list of file names: a megabyte holds thousands.
+    constexpr uint64_t kMaxLayerListBytes = 1u << 20;
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(FileName, bytes) != 0)
+    if (ReadWholeFile(FileName, bytes, kMaxLayerListBytes) != 0)
         return lines;
     std::string line;
     for (uint8_t c : bytes) {

@@ -155,8 +155,10 @@ void TKeyValueList::Delete(int Index)
 TKeyValueList LoadKeyValueList(const std::string& FileName)
 {
     TKeyValueList list;
+    // The lists run to some tens of kilobytes.
+    constexpr uint64_t kMaxKeyValueListBytes = 16u << 20;
     std::string bytes;
-    if (!FileExists(FileName) || ReadWholeFile(FileName, bytes) != 0 || bytes.empty())
+    if (!FileExists(FileName) || ReadWholeFile(FileName, bytes, kMaxKeyValueListBytes) != 0 || bytes.empty())
         return list;
     const std::string text = Cp1252ToUtf8(bytes);
     // A lone CR also ends a line: inside a field it would otherwise glue two

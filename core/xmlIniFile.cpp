@@ -119,13 +119,18 @@ TXmlIniFile::TXmlIniFile(std::string fileName, std::string encoding)
     if (!encoding_.empty() && !EqualsNoCase(encoding_, "UTF-8") && !IsUtf16(encoding_))
         throw std::invalid_argument("Unsupported settings file encoding: \"" + encoding_ + "\"");
 
+    // Settings with every dialog's values run to some hundreds of kilobytes.
+    constexpr uint64_t kMaxSettingsFileBytes = 64u << 20;
     std::string data;
-    const int rc = ReadWholeFile(FileName(), data);
+    uint64_t size = 0;
+    const int rc = ReadWholeFile(FileName(), data, kMaxSettingsFileBytes, &size);
     // A missing file (or folder) is an empty store; the file appears at the first save.
     if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
         NewDocument();
         return;
     }
+    if (rc == ERROR_FILE_TOO_LARGE)
+        throw EIniFileException(FileTooLargeText(FileName(), size), rc);
     if (rc != 0)
         throw EIniFileException("Can't read from file: " + FileName() + "\r" + SysErrorMessage(rc), rc);
 

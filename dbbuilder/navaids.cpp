@@ -21,9 +21,6 @@
 
 namespace {
 
-// "The file size exceeds the limit allowed and cannot be saved."
-constexpr int ERROR_FILE_TOO_LARGE = 223;
-
 // Stored positions (1/5,400,000 degree) to degrees, with the factor the
 // trace and the distances have always used.
 constexpr double kPackedToDegrees = 1.85185185e-7;
@@ -580,8 +577,10 @@ void TNavaids::LoadUserWaypointFolder(const std::string& Folder)
 
 int32_t TNavaids::LoadUserWaypointFile(const std::string& Path)
 {
+    // A line of text a waypoint: 64 MiB is over a million of them.
+    constexpr uint64_t kMaxUserWaypointFileBytes = 64u << 20;
     std::string text;
-    if (ReadWholeFile(Path, text) != 0)
+    if (ReadWholeFile(Path, text, kMaxUserWaypointFileBytes) != 0)
         return 0;
     return LoadUserWaypointText(text);
 }

@@ -33,8 +33,11 @@ bool TTextureData::LoadFromFile(const std::string& fileName)
 {
     if (!FileExists(fileName))
         return false;
+    // A bitmap of 16384 x 8192 colour indexes is 128 MiB: room for the
+    // largest texture the map could use, and a bound on what is allocated.
+    constexpr uint64_t kMaxTextureFileBytes = 256u << 20;
     TMemoryStream file;
-    if (const int rc = file.LoadFromFile(fileName); rc != 0)
+    if (const int rc = file.LoadFromFile(fileName, kMaxTextureFileBytes); rc != 0)
         Refuse(fileName, Format("Can't read the file (%s)", {SysErrorMessage(rc)}));
 
     // Every size below is a 64-bit sum of values taken from the headers, each

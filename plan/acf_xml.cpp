@@ -9,6 +9,7 @@
 #include "core/kvxutils.h"
 #include "plan/xmlchildren.h"
 #include "platform/cp1252.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
 #include "platform/records.h"
@@ -365,9 +366,15 @@ std::string AircraftListText(const std::vector<TAircraftBlock>& Blocks)
 
 int ReadAircraftListFile(const std::string& FileName, std::vector<TAircraftBlock>& Aircraft)
 {
+    // An aircraft takes under a kilobyte of the list.
+    constexpr uint64_t kMaxAircraftListBytes = 16u << 20;
     std::string text;
-    if (int rc = ReadWholeFile(FileName, text)) {
-        ShowOsErrorBox("Can't read from file: " + FileName, rc);
+    uint64_t size = 0;
+    if (int rc = ReadWholeFile(FileName, text, kMaxAircraftListBytes, &size)) {
+        if (rc == ERROR_FILE_TOO_LARGE)
+            ShowMessageBox(FileTooLargeText(FileName, size), {}, MB_OK | MB_ICONERROR);
+        else
+            ShowOsErrorBox("Can't read from file: " + FileName, rc);
         return rc;
     }
     TAircraftListResult result = ReadAircraftList(text);

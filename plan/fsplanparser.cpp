@@ -6,6 +6,7 @@
 #include <pcre2.h>
 
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -141,62 +142,76 @@ bool ParseFileCoordinate(const std::string& Bytes, long double& Value, bool IsLo
     return ParseCoordinateText(buffer.data(), Value, IsLongitude) == TLatLonParseResult::Ok;
 }
 
-// The leg of one waypoint value (the text after "waypoint.N="); false when
-// the line is dropped.
-bool WaypointLeg(const std::string& Value, const IPlanNavaidLookup& Lookup, TLegRecord& Leg)
+// The names the writer gives computed climb and descent points.
+constexpr char kTopOfClimbName[] = "T/C";
+constexpr char kTopOfDescentName[] = "T/D";
+
+enum class TWaypointRead { Leg, ComputedPoint, LeftOut };
+
+// The leg of one waypoint value (the text after "waypoint.N="). A line that
+// gives none leaves Ident naming it for the user: its ident, or the first
+// field of a line that does not split into fields.
+TWaypointRead WaypointLeg(const std::string& Value, const IPlanNavaidLookup& Lookup, TLegRecord& Leg,
+                          std::string& Ident)
 {
     std::vector<std::string> f;
-    std::string ident, type, latText, lonText;
+    std::string type, latText, lonText;
     if (NineFieldRegex().Match(Value, &f) && f.size() == 9) {
-        ident = FieldValue(f[3]);
+        Ident = FieldValue(f[3]);
         type = FieldValue(f[4]);
         latText = FieldValue(f[5]);
         lonText = FieldValue(f[6]);
     } else if (SixFieldRegex().Match(Value, &f) && f.size() == 6) {
-        ident = FieldValue(f[0]);
+        Ident = FieldValue(f[0]);
         type = FieldValue(f[1]);
         latText = FieldValue(f[2]);
         lonText = FieldValue(f[3]);
     } else {
-        return false;
+        Ident = FieldValue(GetToken(Value, ",", 1));
+        return TWaypointRead::LeftOut;
     }
+    const std::string& ident = Ident;
     const char letter = type.empty() ? '\0' : static_cast<char>(type[0] & ~0x20);  // upper case for letters
+    // Climb and descent points are written as intersections by name; they are
+    // computed anew for the plan, and kept they would grow it at every save.
+    if (letter == 'I' && (ident == kTopOfClimbName || ident == kTopOfDescentName))
+        return TWaypointRead::ComputedPoint;
     if (letter != 'A' && letter != 'I' && letter != 'N' && letter != 'V')
-        return false;
+        return TWaypointRead::LeftOut;
     long double lat = 0, lon = 0;
     if (ident.empty() || latText.empty() || lonText.empty() || !ParseFileCoordinate(latText, lat, false) ||
         !ParseFileCoordinate(lonText, lon, true))
-        return false;
+        return TWaypointRead::LeftOut;
 
     switch (letter) {
     case 'A':
         if (const auto r = Lookup.FindAirport(ident, lat, lon)) {
             Leg = MakeAirportLeg(*r, Lookup);
-            return true;
+            return TWaypointRead::Leg;
         }
         break;
     case 'I':
         if (const auto r = Lookup.FindGps(ident, lat, lon)) {
             Leg = MakeGpsLeg(*r, Lookup);
-            return true;
+            return TWaypointRead::Leg;
         }
         break;
     case 'N':
         if (const auto r = Lookup.FindNdb(ident, lat, lon)) {
             Leg = MakeNdbLeg(*r, Lookup);
-            return true;
+            return TWaypointRead::Leg;
         }
         break;
     default:
         if (const auto r = Lookup.FindVor(ident, lat, lon)) {
             Leg = MakeVorLeg(*r, Lookup);
-            return true;
+            return TWaypointRead::Leg;
         }
         break;
     }
     // Not in the database: a waypoint of that ident where the file puts it.
     Leg = MakeGpsLeg(MakeGpsWaypointRecord(ident, lat, lon), Lookup);
-    return true;
+    return TWaypointRead::Leg;
 }
 
 // One header line ("key=value"), when it is one the header holds.
@@ -247,9 +262,21 @@ TSimPlanResult ParseFs2004PlanText(std::string_view Bytes, const IPlanNavaidLook
             continue;
         }
         const std::string value = GetToken(std::string(line), "=", 2);
+        if (value.empty())
+            continue;
         TLegRecord leg;
-        if (!value.empty() && WaypointLeg(value, Lookup, leg))
+        std::string ident;
+        switch (WaypointLeg(value, Lookup, leg, ident)) {
+        case TWaypointRead::Leg:
             fresh.Legs.push_back(leg);
+            break;
+        case TWaypointRead::LeftOut:
+            result.LeftOut.push_back(ident.empty() ? TrimText(GetToken(std::string(line), "=", 1))
+                                                   : Cp1252ToUtf8(ident));
+            break;
+        case TWaypointRead::ComputedPoint:
+            break;
+        }
     }
     Data = std::move(fresh);
     return result;
@@ -264,14 +291,23 @@ TSimPlanResult ParseSimPlanText(std::string_view Bytes, const IPlanNavaidLookup&
 
 TSimPlanResult TFsFlightPlanParser::Read(TSimPlanData& Data)
 {
+    TSimPlanResult result;
     std::string bytes;
-    if (const int code = ReadWholeFile(fileName_, bytes)) {
-        TSimPlanResult result;
+    uint64_t size = 0;
+    if (const int code = ReadWholeFile(fileName_, bytes, MaxSimPlanFileBytes, &size)) {
         result.Code = code;
-        result.Detail = SysErrorMessage(code);
+        result.Detail = code == ERROR_FILE_TOO_LARGE ? FileTooLargeText(fileName_, size) : SysErrorMessage(code);
         return result;
     }
-    return ParseSimPlanText(bytes, lookup_, Data);
+    // Memory for the legs of a file within the size limit is no real risk,
+    // but a reader lets no allocation failure through to the open command.
+    try {
+        return ParseSimPlanText(bytes, lookup_, Data);
+    } catch (const std::bad_alloc&) {
+        result.Code = ERROR_NOT_ENOUGH_MEMORY;
+        result.Detail = SysErrorMessage(result.Code);
+        return result;
+    }
 }
 
 // ---- Writing ----------------------------------------------------------------------
@@ -311,9 +347,9 @@ std::string PositionText(const TLegRecord& Leg)
 std::string WaypointName(const TLegRecord& Leg)
 {
     switch (Leg.wType) {
-    case kcTopOfClimb: return "T/C";
+    case kcTopOfClimb: return kTopOfClimbName;
     case kcBeginOfDescent:
-    case kcTopAndDescent: return "T/D";
+    case kcTopAndDescent: return kTopOfDescentName;
     default: return FieldText(LegIdent(Leg));
     }
 }

@@ -89,11 +89,17 @@ TXMLATCWaypointType TXMLATCWaypointTypeList::Add()
 TXMLSimBaseDocumentType ParseSimBaseDocument(std::string_view Bytes)
 {
     auto doc = std::make_shared<pugi::xml_document>();
+    // Parsed with its DOCTYPE, if any, so that one can be refused: the
+    // simulators never write one, and its entity declarations have no place
+    // in a plan (none is ever expanded either way).
     const pugi::xml_parse_result r =
-        doc->load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        doc->load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
     if (!r)
         throw ESimBaseDocumentError(std::string(r.description()) + " at offset " + std::to_string(r.offset),
                                     spNotFsxPlan);
+    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_doctype)
+            throw ESimBaseDocumentError("The document has a DOCTYPE declaration", spNotFsxPlan);
     if (!doc->document_element())
         throw ESimBaseDocumentError("No document element", spNotFsxPlan);
     return TXMLSimBaseDocumentType(doc, doc->document_element());
@@ -102,8 +108,11 @@ TXMLSimBaseDocumentType ParseSimBaseDocument(std::string_view Bytes)
 TXMLSimBaseDocumentType LoadSimBaseDocument(const std::string& FileName)
 {
     std::string bytes;
-    if (const int code = ReadWholeFile(FileName, bytes))
-        throw ESimBaseDocumentError(SysErrorMessage(code), code);
+    uint64_t size = 0;
+    if (const int code = ReadWholeFile(FileName, bytes, MaxSimPlanFileBytes, &size))
+        throw ESimBaseDocumentError(code == ERROR_FILE_TOO_LARGE ? FileTooLargeText(FileName, size)
+                                                                 : SysErrorMessage(code),
+                                    code);
     return ParseSimBaseDocument(bytes);
 }
 
@@ -148,48 +157,46 @@ int RouteTypeIndex(const std::string& Text)
     return 0;
 }
 
-// The leg of one waypoint; false when it cannot be placed.
-bool WaypointLeg(TXMLATCWaypointType& Waypoint, const IPlanNavaidLookup& Lookup, TLegRecord& Leg)
+enum class TWaypointRead { Leg, ComputedPoint, LeftOut };
+
+// The leg of one waypoint. Ident receives its ident (UTF-8) for the list of
+// waypoints left out.
+TWaypointRead WaypointLeg(TXMLATCWaypointType& Waypoint, const IPlanNavaidLookup& Lookup, TLegRecord& Leg,
+                          std::string& Ident)
 {
     const std::string type = AsciiLower(TrimText(Waypoint.Get_ATCWaypointType()));
     const std::string position = Waypoint.Get_WorldPosition();
     // The ident compares with the database's single-byte idents. The
     // simulator writes user waypoints without an ICAO element: their id
     // attribute names them.
-    std::string identText = Waypoint.HasChild("ICAO") ? TrimText(Waypoint.Get_ICAO().Get_ICAOIdent()) : "";
-    if (identText.empty())
-        identText = TrimText(Waypoint.Get_id());
-    const std::string ident = Utf8ToCp1252(identText);
+    Ident = Waypoint.HasChild("ICAO") ? TrimText(Waypoint.Get_ICAO().Get_ICAOIdent()) : "";
+    if (Ident.empty())
+        Ident = TrimText(Waypoint.Get_id());
+    const std::string ident = Utf8ToCp1252(Ident);
+    // The planner writes its climb and descent points as intersections.
+    // They are computed anew for the plan; kept, they would grow it.
+    if (type == "intersection" && IsComputedLegIdent(ident))
+        return TWaypointRead::ComputedPoint;
     long double lat = 0, lon = 0;
     if (!ParseFileCoordinate(GetToken(position, ",", 1), lat, false) ||
         !ParseFileCoordinate(GetToken(position, ",", 2), lon, true))
-        return false;
-    if (type == "airport") {
-        const auto r = Lookup.FindAirport(ident, lat, lon);
-        if (r)
-            Leg = MakeAirportLeg(*r, Lookup);
-        return r.has_value();
-    }
-    if (type == "vor") {
-        const auto r = Lookup.FindVor(ident, lat, lon);
-        if (r)
-            Leg = MakeVorLeg(*r, Lookup);
-        return r.has_value();
-    }
-    if (type == "ndb") {
-        const auto r = Lookup.FindNdb(ident, lat, lon);
-        if (r)
-            Leg = MakeNdbLeg(*r, Lookup);
-        return r.has_value();
-    }
-    if (type == "intersection") {
-        const auto r = Lookup.FindGps(ident, lat, lon);
-        if (r)
-            Leg = MakeGpsLeg(*r, Lookup);
-        return r.has_value();
-    }
+        return TWaypointRead::LeftOut;
+    const auto placed = [&Leg](const auto& Found, auto Make) {
+        if (!Found)
+            return TWaypointRead::LeftOut;
+        Leg = Make(*Found);
+        return TWaypointRead::Leg;
+    };
+    if (type == "airport")
+        return placed(Lookup.FindAirport(ident, lat, lon), [&](const auto& r) { return MakeAirportLeg(r, Lookup); });
+    if (type == "vor")
+        return placed(Lookup.FindVor(ident, lat, lon), [&](const auto& r) { return MakeVorLeg(r, Lookup); });
+    if (type == "ndb")
+        return placed(Lookup.FindNdb(ident, lat, lon), [&](const auto& r) { return MakeNdbLeg(r, Lookup); });
+    if (type == "intersection")
+        return placed(Lookup.FindGps(ident, lat, lon), [&](const auto& r) { return MakeGpsLeg(r, Lookup); });
     Leg = MakeFixLeg(MakeUserWaypointRecord(ident, lat, lon), Lookup);
-    return true;
+    return TWaypointRead::Leg;
 }
 
 }  // namespace
@@ -225,12 +232,19 @@ TSimPlanResult ParseFsxPlanText(std::string_view Bytes, const IPlanNavaidLookup&
 
         for (TXMLATCWaypointType& w : plan.Get_ATCWaypoint().Items()) {
             TLegRecord leg;
-            if (WaypointLeg(w, Lookup, leg))
-                fresh.Legs.push_back(leg);
+            std::string ident;
+            switch (WaypointLeg(w, Lookup, leg, ident)) {
+            case TWaypointRead::Leg: fresh.Legs.push_back(leg); break;
+            case TWaypointRead::LeftOut: result.LeftOut.push_back(ident.empty() ? "(no ident)" : ident); break;
+            case TWaypointRead::ComputedPoint: break;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // not the file's fault: the caller reports it as such
     } catch (const std::exception& e) {
         result.Code = spNotFsxPlan;
         result.Detail = e.what();
+        result.LeftOut.clear();
         return result;
     }
     Data = std::move(fresh);

@@ -140,6 +140,11 @@ bool IsAirportLikeKind(int Kind);
 // Top of climb, begin of descent and the merged point: legs the computation
 // inserts and removes, never deleted or moved by the user.
 bool IsComputedKind(int Kind);
+// Their idents: "T.O.C", "B.O.D" and "T/B" (for any other kind). A plan file
+// that names one of them as a waypoint carries a point computed when it was
+// saved, not a place of the route.
+const char* ComputedLegIdent(int Kind);
+bool IsComputedLegIdent(std::string_view Ident);
 bool IsDepartureProcedureKind(int Kind);  // 15, 16, 17
 bool IsArrivalProcedureKind(int Kind);    // 20, 21, 22
 // A plan holding either kind of procedure leg cannot be reversed.

@@ -183,6 +183,13 @@ int TFlightPlanObject::LoadFromFile(const std::string& FileName, int FileType)
             ShowSimPlanReadError(FileName, r);
             return r.Code;
         }
+        // A file of navaids that the loaded database does not hold (or of
+        // waypoints without positions) gives nothing: the plan on screen
+        // stays rather than turning empty.
+        if (data.Legs.empty()) {
+            ShowSimPlanLeftOut(FileName, r, true);
+            return spNoWaypointFound;
+        }
         Clear();
         for (const TLegRecord& leg : data.Legs)
             AddLeg(leg);
@@ -191,6 +198,7 @@ int TFlightPlanObject::LoadFromFile(const std::string& FileName, int FileType)
         // computes through.
         Calculate();
         FinishLoad();
+        ShowSimPlanLeftOut(FileName, r, false);
         return 0;
     }
     default:

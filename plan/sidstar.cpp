@@ -257,9 +257,15 @@ TXMLDPSTARType LoadDPSTARFromText(const std::string& bytes, const std::string& f
 
 TXMLDPSTARType LoadDPSTAR(const std::string& fileName)
 {
+    // The procedures of the busiest airports take a few hundred kilobytes.
+    constexpr uint64_t kMaxProcedureFileBytes = 16u << 20;
     std::string bytes;
-    if (const int code = ReadWholeFile(fileName, bytes); code != 0)
+    uint64_t size = 0;
+    if (const int code = ReadWholeFile(fileName, bytes, kMaxProcedureFileBytes, &size); code != 0) {
+        if (code == ERROR_FILE_TOO_LARGE)
+            throw EDpStarError(FileTooLargeText(fileName, size), code);
         throw EDpStarError("Can't open " + Quoted(fileName) + ": " + SysErrorMessage(code), code);
+    }
     return LoadDPSTARFromText(bytes, fileName);
 }
 

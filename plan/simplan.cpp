@@ -3,7 +3,9 @@
 
 #include "core/kvxutils.h"
 #include "platform/cp1252.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
+#include "platform/numbers.h"
 
 bool SimPlanEndsAreAirports(const std::vector<TLegRecord>& Legs)
 {
@@ -47,8 +49,25 @@ void ShowSimPlanReadError(const std::string& FileName, const TSimPlanResult& Res
         return;
     if (Result.Code == spNotFsxPlan)
         ShowErrorBoxFmt(NotFsxPlanPattern, {FileName});
+    else if (Result.Code == ERROR_FILE_TOO_LARGE && !Result.Detail.empty())
+        ShowMessageBox(Result.Detail, {}, MB_OK | MB_ICONERROR);
     else
         ShowOsErrorBox("Can't open file: " + FileName, Result.Code);
+}
+
+void ShowSimPlanLeftOut(const std::string& FileName, const TSimPlanResult& Result, bool NoLegs)
+{
+    if (NoLegs) {
+        ShowErrorBoxFmt(NoWaypointFoundPattern, {FileName});
+        return;
+    }
+    if (Result.LeftOut.empty())
+        return;
+    std::string names;
+    for (const std::string& ident : Result.LeftOut)
+        names += (names.empty() ? "" : ", ") + ident;
+    ShowMessageBox(Format(WaypointsLeftOutPattern, {static_cast<int>(Result.LeftOut.size()), FileName, names}), {},
+                   MB_OK | MB_ICONWARNING);
 }
 
 void ShowSimPlanSaveError(const std::string& FileName, const TSimPlanResult& Result)

@@ -48,12 +48,24 @@ enum : int {
     spNotFsxPlan = -2,       // no FS2004 section and no FSX document
     spNoLegs = -6,           // nothing to save; no file written
     spEndsNotAirports = -7,  // first or last leg not an airport; no file written
+    spNoWaypointFound = -8,  // the file gave no leg; the plan was left as it was
 };
+
+// A plan is a few kilobytes; a file far beyond that is no plan, and reading
+// it whole would only exhaust memory.
+inline constexpr uint64_t MaxSimPlanFileBytes = 16u << 20;
 
 struct TSimPlanResult {
     int Code = 0;
-    std::string Detail;  // the XML parser's or the file system's words
+    // The XML parser's or the file system's words; for ERROR_FILE_TOO_LARGE
+    // the whole message (FileTooLargeText).
+    std::string Detail;
     TSimPlanFormat Format = TSimPlanFormat::Unknown;  // what a read took the file for
+    // Reading: the waypoints of the file, in file order, that gave no leg
+    // (UTF-8 idents): not found in the database, or without a position that
+    // reads. The climb and descent points a planner computed and wrote are
+    // left out of the plan and not listed.
+    std::vector<std::string> LeftOut;
 
     bool Ok() const { return Code == 0; }
 };
@@ -73,10 +85,18 @@ int CheckSimPlanLegs(const std::vector<TLegRecord>& Legs);
 inline constexpr char SimPlanEndsMessage[] = "First and last leg of this flight plan must be airports";
 inline constexpr char NotFsxPlanPattern[] =
     "%s is not a valid FSX pln file format\rMaybe this is a pre-FSX flight plan";
+inline constexpr char NoWaypointFoundPattern[] =
+    "No waypoint of %s was found in the loaded navigation data; the flight plan is unchanged.";
+inline constexpr char WaypointsLeftOutPattern[] =
+    "%d waypoints of %s were not found in the loaded navigation data and were left out: %s";
 
-// The boxes for a failed read: the FSX text for spNotFsxPlan, otherwise
-// "Can't open file: <name>" with the system's error.
+// The boxes for a failed read: the FSX text for spNotFsxPlan, the size for
+// a file too large, otherwise "Can't open file: <name>" with the system's error.
 void ShowSimPlanReadError(const std::string& FileName, const TSimPlanResult& Result);
+// After a read that worked: an error box when the file gave no leg (the
+// plan is not touched), a warning naming the waypoints left out when some
+// were, nothing when every waypoint became a leg.
+void ShowSimPlanLeftOut(const std::string& FileName, const TSimPlanResult& Result, bool NoLegs);
 // The boxes for a save that did not happen: the airports rule, or
 // "Can't save file: <name>" with the system's error. spNoLegs shows nothing.
 void ShowSimPlanSaveError(const std::string& FileName, const TSimPlanResult& Result);

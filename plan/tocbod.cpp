@@ -40,9 +40,9 @@ struct TComputedLegText {
 TComputedLegText ComputedLegText(uint16_t kind)
 {
     switch (kind) {
-    case kcTopOfClimb: return {"T.O.C", "Top of climb"};
-    case kcBeginOfDescent: return {"B.O.D", "Begin of Descent"};
-    default: return {"T/B", "Top of Climb/Begin of Descent"};
+    case kcTopOfClimb: return {ComputedLegIdent(kind), "Top of climb"};
+    case kcBeginOfDescent: return {ComputedLegIdent(kind), "Begin of Descent"};
+    default: return {ComputedLegIdent(kind), "Top of Climb/Begin of Descent"};
     }
 }
 

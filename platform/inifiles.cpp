@@ -321,8 +321,10 @@ enum class TLoadMode { Read, Modify };
 // an error, since writing over a file that could not be read would lose it.
 void LoadDocument(const std::string& path, TIniDocument& doc, TLoadMode mode)
 {
+    // Far above any profile or scenery.cfg, which run to some hundreds of kilobytes.
+    constexpr uint64_t kMaxIniFileBytes = 16u << 20;
     std::string bytes;
-    const int rc = ReadWholeFile(path, bytes);
+    const int rc = ReadWholeFile(path, bytes, kMaxIniFileBytes);
     if (rc == 0) {
         doc.Parse(bytes);
         return;

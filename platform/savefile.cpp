@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,19 +199,40 @@ int WriteFileAtomic(const std::string& path, std::string_view data)
 
 namespace {
 template <typename Container>
-int ReadWholeFileInto(const std::string& path, Container& out)
+int ReadWholeFileInto(const std::string& path, Container& out, uint64_t maxBytes, uint64_t* fileSize)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return ErrnoToWinError(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int rc = S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ErrnoToWinError(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int rc = ErrnoToWinError(errno);
         ::close(fd);
         return rc;
     }
+    // Windows refuses to open a folder as a file; a pipe or a device has no
+    // end to read to.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ERROR_ACCESS_DENIED;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size > maxBytes) {
+        if (fileSize)
+            *fileSize = size;
+        ::close(fd);
+        return ERROR_FILE_TOO_LARGE;
+    }
     Container data;
-    data.resize(static_cast<size_t>(st.st_size));
+    try {
+        data.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::length_error&) {
+        ::close(fd);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
     size_t got = 0;
     while (got < data.size()) {
         const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
@@ -231,8 +254,20 @@ int ReadWholeFileInto(const std::string& path, Container& out)
 }
 } // namespace
 
-int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) { return ReadWholeFileInto(path, out); }
-int ReadWholeFile(const std::string& path, std::string& out) { return ReadWholeFileInto(path, out); }
+int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, uint64_t maxBytes, uint64_t* fileSize)
+{
+    return ReadWholeFileInto(path, out, maxBytes, fileSize);
+}
+
+int ReadWholeFile(const std::string& path, std::string& out, uint64_t maxBytes, uint64_t* fileSize)
+{
+    return ReadWholeFileInto(path, out, maxBytes, fileSize);
+}
+
+std::string FileTooLargeText(const std::string& path, uint64_t size)
+{
+    return path + " is too large to be read (" + std::to_string(size) + " bytes).";
+}
 
 int ForceDirectories(const std::string& path)
 {

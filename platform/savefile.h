@@ -49,9 +49,18 @@ private:
 KVXPLATFORM_API int WriteFileAtomic(const std::string& path, const void* data, size_t size);
 KVXPLATFORM_API int WriteFileAtomic(const std::string& path, std::string_view data);
 
-// Reads the whole file; returns a Windows error code.
-KVXPLATFORM_API int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
-KVXPLATFORM_API int ReadWholeFile(const std::string& path, std::string& out);
+// Reads the whole of a regular file of at most maxBytes bytes; returns a
+// Windows error code. The file is opened without blocking, so a named pipe
+// cannot hang the caller: a folder, pipe, device or socket gives
+// ERROR_ACCESS_DENIED. A larger file gives ERROR_FILE_TOO_LARGE, its size in
+// *fileSize when asked for (FileTooLargeText words it); a buffer that cannot
+// be had gives ERROR_NOT_ENOUGH_MEMORY. On failure out is left as it was.
+KVXPLATFORM_API int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, uint64_t maxBytes,
+                                  uint64_t* fileSize = nullptr);
+KVXPLATFORM_API int ReadWholeFile(const std::string& path, std::string& out, uint64_t maxBytes,
+                                  uint64_t* fileSize = nullptr);
+// "<path> is too large to be read (<size> bytes)."
+KVXPLATFORM_API std::string FileTooLargeText(const std::string& path, uint64_t size);
 
 // Creates the folder with every missing parent; returns a Windows error code.
 KVXPLATFORM_API int ForceDirectories(const std::string& path);

@@ -87,10 +87,10 @@ void TMemoryStream::SetSize(int64_t newSize)
         pos_ = newSize;
 }
 
-int TMemoryStream::LoadFromFile(const std::string& path)
+int TMemoryStream::LoadFromFile(const std::string& path, uint64_t maxBytes)
 {
     std::vector<uint8_t> bytes;
-    const int rc = ReadWholeFile(path, bytes);
+    const int rc = ReadWholeFile(path, bytes, maxBytes);
     if (rc != 0)
         return rc;
     data_ = std::move(bytes);

@@ -59,8 +59,9 @@ public:
     std::vector<uint8_t>& Data() { return data_; }
     const uint8_t* Memory() const { return data_.data(); }
 
-    // Loads the whole file (returns a Windows error code, 0 on success).
-    int LoadFromFile(const std::string& path);
+    // Loads the whole file, refused when over maxBytes (returns a Windows
+    // error code, 0 on success; ReadWholeFile's codes).
+    int LoadFromFile(const std::string& path, uint64_t maxBytes);
     // Saves the whole content through the safe-save rule (returns a Windows error code).
     int SaveToFile(const std::string& path) const;
 

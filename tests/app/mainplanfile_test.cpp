@@ -238,11 +238,9 @@ TEST_F(MainPlanFile, SaveWritesBackTheSimulatorFormatTheFileWasOpenedIn)
             Trigger(*w, "ActionOpenFlightPlan");
             EXPECT_EQ(boxes.Count(), 0u);
         }
-        // (The FS2004 format keeps the computed descent point as a waypoint.)
-        const std::vector<std::string> read = Idents(*w);
-        ASSERT_GE(read.size(), 2u);
-        EXPECT_EQ(read.front(), route.front());
-        EXPECT_EQ(read.back(), route.back());
+        // The computed climb and descent points written with it are not
+        // read back as waypoints of the route.
+        EXPECT_EQ(Idents(*w), route);
         EXPECT_EQ(w->FlightPlan()->GetLeg(0)->wType, kcAirport);
         EXPECT_TRUE(w->Action("ActionAltitudeAutomatic")->isChecked());
         EXPECT_EQ(w->FlightPlan()->AltitudeMode(), amAutomatic);
@@ -263,6 +261,41 @@ TEST_F(MainPlanFile, SaveWritesBackTheSimulatorFormatTheFileWasOpenedIn)
         EXPECT_FALSE(w->FlightPlan()->Modified());
         w->FlightPlan()->SetModified(false);
     }
+}
+
+TEST_F(MainPlanFile, ASimulatorPlanOfNothingFoundKeepsThePlanItsFileAndItsAltitudes)
+{
+    // An FSX plan of two VORs, opened with no database loaded.
+    const std::string file = scratch_->File("vors.pln");
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SimBase.Document><FlightPlan.FlightPlan>";
+    for (const char* vor : {"FFM", "KPT"})
+        text += std::string("<ATCWaypoint id=\"") + vor +
+                "\"><ATCWaypointType>VOR</ATCWaypointType>"
+                "<WorldPosition>N50\xC2\xB0 0' 0.00\",E8\xC2\xB0 0' 0.00\",+000000.00</WorldPosition>"
+                "<ICAO><ICAOIdent>" + vor + "</ICAOIdent></ICAO></ATCWaypoint>";
+    text += "</FlightPlan.FlightPlan></SimBase.Document>\r\n";
+    WriteFileText(file, text);
+
+    auto w = Start();
+    w->Action("ActionAltitudeAircraft")->trigger();
+    MakeRoute(*w);
+    const std::string title = Title(*w);
+    const int fileType = w->PlanFileType();
+    {
+        TScriptedMessageBoxes boxes({IDNO});  // the changed plan is not saved
+        TPickFiles pick({file}, 3);
+        Trigger(*w, "ActionOpenFlightPlan");
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Last().Text,
+                  "No waypoint of " + file + " was found in the loaded navigation data; the flight plan is unchanged.");
+    }
+    EXPECT_EQ(Idents(*w), (std::vector<std::string>{"EDDF", "EDDM"}));
+    EXPECT_TRUE(w->FlightPlan()->Modified());
+    EXPECT_TRUE(w->Action("ActionAltitudeAircraft")->isChecked());
+    EXPECT_EQ(w->FlightPlan()->AltitudeMode(), amAircraft);
+    EXPECT_EQ(w->PlanFileType(), fileType);
+    EXPECT_EQ(Title(*w), title);
+    w->FlightPlan()->SetModified(false);
 }
 
 TEST_F(MainPlanFile, SaveAsksForAFileWhenItCannotWriteTheCurrentOne)

@@ -21,7 +21,7 @@ std::string SampleFile(const std::string& name) { return std::string(KVX_SOURCE_
 TWmmModel LoadWmm2025()
 {
     std::string text, error;
-    EXPECT_EQ(ReadWholeFile(SampleFile("WMM2025.COF"), text), 0);
+    EXPECT_EQ(ReadWholeFile(SampleFile("WMM2025.COF"), text, 1 << 20), 0);
     TWmmModel model;
     EXPECT_TRUE(ParseWmmCof(text, model, error)) << error;
     return model;
@@ -136,7 +136,7 @@ class SampleSceneryTest : public TOwnDataFolder {};
 TEST_F(SampleSceneryTest, SampleScansIntoALinkedDatabase)
 {
     std::string csv, error;
-    ASSERT_EQ(ReadWholeFile(SampleFile("airports.csv"), csv), 0);
+    ASSERT_EQ(ReadWholeFile(SampleFile("airports.csv"), csv, 1 << 20), 0);
     std::vector<TSampleAirport> airports;
     ASSERT_TRUE(ReadSampleAirports(csv, airports, error)) << error;
     ASSERT_GE(airports.size(), 100u);

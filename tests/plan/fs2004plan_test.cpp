@@ -3,7 +3,7 @@
 // hand-written in Windows-1252 with CR LF: a comment, a blank line, an
 // extra header key, a nine-field line with a capital "Waypoint" and a
 // type "VOR", odd spacing, no departure_position, a top-of-climb point
-// missing from the database, a line of an unknown type and one with an
+// another planner computed, a line of an unknown type and one with an
 // impossible latitude), each waypoint line form, the round trip, and the
 // full stop as decimal separator under a comma locale.
 #include <gtest/gtest.h>
@@ -145,15 +145,14 @@ TEST(Fs2004PlanRead, HandWrittenFile)
     ASSERT_TRUE(r.Ok()) << r.Detail;
     EXPECT_EQ(r.Format, TSimPlanFormat::Fs2004);
 
-    // T/C lies at 46 deg 20 min N, 122 deg 38.5 min W:
-    // -(122 x 5,400,000 + 38 x 90,000 + 30 x 1,500) = -662,265,000 units.
+    // The computed T/C is left out, unlisted; XYZ (type X) and BAD (latitude
+    // 91) are left out and listed.
     struct Expect { uint16_t kind; const char* ident; const char* name; double lat, lon; };
     const Expect legs[] = {
         {kcAirport, "KSEA", "Seattle-Tacoma Intl", 47.45, -122.3},
         {kcVor, "SEA", "Seattle", FromGlobe(Minutes(47, 26)), FromGlobe(Minutes(-122, 19))},
         {kcVor, "OLM", "Olympia", FromGlobe(Minutes(46, 58)), FromGlobe(Minutes(-122, 54))},
         {kcGps, "HELNS", "K1.HELNS", 46.5, FromGlobe(Minutes(-122, 40))},
-        {kcGps, "T/C", ".T/C", FromGlobe(250'200'000), FromGlobe(-662'265'000)},
         {kcNdb, "LO", "Laker", FromGlobe(Minutes(45, 35)), FromGlobe(Minutes(-122, 37))},
         {kcAirport, "KPDX", "Portland Intl", FromGlobe(Minutes(45, 35)), FromGlobe(Minutes(-122, 36))},
     };
@@ -168,6 +167,7 @@ TEST(Fs2004PlanRead, HandWrittenFile)
     }
     EXPECT_DOUBLE_EQ(data.Legs[0].nAlt, 433);  // the airport's elevation, not the file's altitude
     EXPECT_DOUBLE_EQ(data.Legs[1].nFreq, 116.8);
+    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"XYZ", "BAD"}));
 
     const TSimPlanHeader& h = data.Header;
     EXPECT_EQ(h.Title, "KSEA to KPDX");
@@ -184,7 +184,7 @@ TEST(Fs2004PlanRead, WithoutADatabaseEveryWaypointIsAGpsWaypoint)
 {
     TSimPlanData data;
     ASSERT_TRUE(TFsFlightPlanParser(KVX_TEST_DATA_DIR "/fs9_ksea_kpdx.pln", TNoNavaidLookup{}).Read(data).Ok());
-    ASSERT_EQ(data.Legs.size(), 7u);
+    ASSERT_EQ(data.Legs.size(), 6u);
     for (const TLegRecord& leg : data.Legs)
         EXPECT_EQ(leg.wType, kcGps) << LegIdent(leg);
     // 47 deg 26.99 min = 26 min 59.4 s:
@@ -199,35 +199,42 @@ TEST(Fs2004PlanRead, WaypointLineForms)
 {
     const TFakeNavLookup db = NorthwestDatabase();
     const std::string sea = "N47* 26.00', W122* 19.00'";
-    struct Case { const char* name; std::string line; uint16_t kind; const char* ident; };
+    // A line that gives no leg is listed by its ident (by its key when it
+    // has none), unless it is a computed climb or descent point.
+    struct Case { const char* name; std::string line; uint16_t kind; const char* ident; const char* leftOut; };
     const Case cases[] = {
-        {"six fields", "waypoint.1=SEA, V, " + sea + ", +000000.00, ", kcVor, "SEA"},
-        {"capital key", "WAYPOINT.1=SEA, V, " + sea + ", +000000.00, ", kcVor, "SEA"},
-        {"type in lower case", "waypoint.1=SEA, v, " + sea + ", +0, ", kcVor, "SEA"},
-        {"several letters", "waypoint.1=SEA, Vortac, " + sea + ", +0, ", kcVor, "SEA"},
-        {"nine fields", "waypoint.1=K1, SEA, , SEA, V, " + sea + ", +0, ", kcVor, "SEA"},
-        {"quoted fields", "waypoint.1=\"SEA\", \"V\", " + sea + ", +0,\"V2, V4\"", kcVor, "SEA"},
-        {"tabs and blanks", "waypoint.1 =\tSEA\t,  V ,N47* 26.00',W122* 19.00',+0,", kcVor, "SEA"},
-        {"key not at the start", "my.waypoint.1=SEA, V, " + sea + ", +0, ", kcVor, "SEA"},
-        {"wrong type for the station", "waypoint.1=SEA, N, " + sea + ", +0, ", kcGps, "SEA"},
-        {"unknown ident", "waypoint.1=QQQQQQQQ, V, " + sea + ", +0, ", kcGps, "QQQQQQ"},
-        {"too far for the station", "waypoint.1=SEA, V, N47* 36.00', W122* 19.00', +0, ", kcGps, "SEA"},
-        {"decimal degrees", "waypoint.1=SEA, V, 47.4333333, -122.3166667, +0, ", kcVor, "SEA"},
-        {"type X", "waypoint.1=SEA, X, " + sea + ", +0, ", 0, nullptr},
-        {"empty type", "waypoint.1=SEA, , " + sea + ", +0, ", 0, nullptr},
-        {"empty ident", "waypoint.1=, V, " + sea + ", +0, ", 0, nullptr},
-        {"empty longitude", "waypoint.1=SEA, V, N47* 26.00', , +0, ", 0, nullptr},
-        {"bad latitude", "waypoint.1=SEA, V, N47* 61.00', W122* 19.00', +0, ", 0, nullptr},
-        {"five fields", "waypoint.1=SEA, V, " + sea + ", +0", 0, nullptr},
-        {"seven fields", "waypoint.1=SEA, V, " + sea + ", +0, , ", 0, nullptr},
-        {"nothing after =", "waypoint.1=", 0, nullptr},
-        {"no =", "waypoint.1 SEA, V, " + sea + ", +0, ", 0, nullptr},
-        {"unterminated quote", "waypoint.1=\"SEA, V, " + sea + ", +0, ", kcGps, "\"SEA"},
+        {"six fields", "waypoint.1=SEA, V, " + sea + ", +000000.00, ", kcVor, "SEA", nullptr},
+        {"capital key", "WAYPOINT.1=SEA, V, " + sea + ", +000000.00, ", kcVor, "SEA", nullptr},
+        {"type in lower case", "waypoint.1=SEA, v, " + sea + ", +0, ", kcVor, "SEA", nullptr},
+        {"several letters", "waypoint.1=SEA, Vortac, " + sea + ", +0, ", kcVor, "SEA", nullptr},
+        {"nine fields", "waypoint.1=K1, SEA, , SEA, V, " + sea + ", +0, ", kcVor, "SEA", nullptr},
+        {"quoted fields", "waypoint.1=\"SEA\", \"V\", " + sea + ", +0,\"V2, V4\"", kcVor, "SEA", nullptr},
+        {"tabs and blanks", "waypoint.1 =\tSEA\t,  V ,N47* 26.00',W122* 19.00',+0,", kcVor, "SEA", nullptr},
+        {"key not at the start", "my.waypoint.1=SEA, V, " + sea + ", +0, ", kcVor, "SEA", nullptr},
+        {"wrong type for the station", "waypoint.1=SEA, N, " + sea + ", +0, ", kcGps, "SEA", nullptr},
+        {"unknown ident", "waypoint.1=QQQQQQQQ, V, " + sea + ", +0, ", kcGps, "QQQQQQ", nullptr},
+        {"too far for the station", "waypoint.1=SEA, V, N47* 36.00', W122* 19.00', +0, ", kcGps, "SEA", nullptr},
+        {"decimal degrees", "waypoint.1=SEA, V, 47.4333333, -122.3166667, +0, ", kcVor, "SEA", nullptr},
+        {"computed top of climb", "waypoint.1=T/C, I, " + sea + ", +0, ", 0, nullptr, nullptr},
+        {"computed top of descent", "waypoint.1=T/D, I, " + sea + ", +0, ", 0, nullptr, nullptr},
+        {"T/C as a VOR is no computed point", "waypoint.1=T/C, V, " + sea + ", +0, ", kcGps, "T/C", nullptr},
+        {"type X", "waypoint.1=SEA, X, " + sea + ", +0, ", 0, nullptr, "SEA"},
+        {"empty type", "waypoint.1=SEA, , " + sea + ", +0, ", 0, nullptr, "SEA"},
+        {"empty ident", "waypoint.1=, V, " + sea + ", +0, ", 0, nullptr, "waypoint.1"},
+        {"empty longitude", "waypoint.1=SEA, V, N47* 26.00', , +0, ", 0, nullptr, "SEA"},
+        {"bad latitude", "waypoint.1=SEA, V, N47* 61.00', W122* 19.00', +0, ", 0, nullptr, "SEA"},
+        {"five fields", "waypoint.1=SEA, V, " + sea + ", +0", 0, nullptr, "SEA"},
+        {"seven fields", "waypoint.1=SEA, V, " + sea + ", +0, , ", 0, nullptr, "SEA"},
+        {"nothing after =", "waypoint.1=", 0, nullptr, nullptr},
+        {"no =", "waypoint.1 SEA, V, " + sea + ", +0, ", 0, nullptr, nullptr},
+        {"unterminated quote", "waypoint.1=\"SEA, V, " + sea + ", +0, ", kcGps, "\"SEA", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TSimPlanData data;
-        ASSERT_TRUE(ParseFs2004PlanText("[flightplan]\r\n" + c.line + "\r\n", db, data).Ok());
+        const TSimPlanResult r = ParseFs2004PlanText("[flightplan]\r\n" + c.line + "\r\n", db, data);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r.LeftOut, c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
         if (!c.ident) {
             EXPECT_TRUE(data.Legs.empty());
             continue;
@@ -279,13 +286,15 @@ TEST(Fs2004PlanRead, RoundTrip)
     ASSERT_TRUE(r.Ok()) << r.Detail;
     EXPECT_EQ(r.Format, TSimPlanFormat::Fs2004);
 
-    // The stations come back from the database; the computed points and the
-    // airway point, written as "I" and not in it, as GPS waypoints of their
-    // written names at their written positions.
-    struct Expect { uint16_t kind; const char* ident; };
-    const Expect legs[] = {{kcAirport, "KSEA"}, {kcGps, "T/C"}, {kcGps, "OLM"}, {kcVor, "BTG"},
-                           {kcGps, "T/D"},      {kcNdb, "LO"},  {kcAirport, "KPDX"}};
+    // The stations come back from the database; the airway point, written
+    // as "I" and not in it, as a GPS waypoint of its written name at its
+    // written position. The computed T/C and T/D are left out: the plan
+    // computes its own, and read back they would grow it at every save.
+    struct Expect { uint16_t kind; const char* ident; size_t written; };
+    const Expect legs[] = {
+        {kcAirport, "KSEA", 0}, {kcGps, "OLM", 2}, {kcVor, "BTG", 3}, {kcNdb, "LO", 5}, {kcAirport, "KPDX", 6}};
     ASSERT_EQ(back.Legs.size(), std::size(legs));
+    EXPECT_TRUE(r.LeftOut.empty());
     const TSimPlanData plan = SeattlePortlandPlan();
     for (size_t i = 0; i < std::size(legs); ++i) {
         SCOPED_TRACE(legs[i].ident);
@@ -293,9 +302,10 @@ TEST(Fs2004PlanRead, RoundTrip)
         EXPECT_EQ(LegIdent(back.Legs[i]), legs[i].ident);
         // Within the station's distance from where the plan had it (0.05
         // degree is about 5 km), and to the file's 0.01 minute for the rest.
+        const TLegRecord& written = plan.Legs[legs[i].written];
         const double tolerance = legs[i].kind == kcGps ? 0.01 / 60 + 1e-6 : 0.05;
-        EXPECT_NEAR(back.Legs[i].nLatY, plan.Legs[i].nLatY, tolerance);
-        EXPECT_NEAR(back.Legs[i].nLonX, plan.Legs[i].nLonX, tolerance);
+        EXPECT_NEAR(back.Legs[i].nLatY, written.nLatY, tolerance);
+        EXPECT_NEAR(back.Legs[i].nLonX, written.nLonX, tolerance);
     }
     EXPECT_EQ(back.Header.Title, plan.Header.Title);
     EXPECT_EQ(back.Header.Description, plan.Header.Description);

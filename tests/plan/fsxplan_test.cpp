@@ -13,6 +13,7 @@
 #include "fake_navlookup.h"
 #include "plan/fsplanparser.h"
 #include "plan/fsxplanfile.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
 #include "platform/savefile.h"
@@ -267,6 +268,7 @@ TEST(FsxPlanRead, HandWrittenFile)
         EXPECT_DOUBLE_EQ(leg.nLonX, legs[i].lon);
         EXPECT_DOUBLE_EQ(leg.nAlt, legs[i].alt);
     }
+    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"MISSG", "BADPOS"}));
     EXPECT_DOUBLE_EQ(data.Legs[1].nFreq, 114.2);
     EXPECT_DOUBLE_EQ(data.Legs[1].wMagDev, 5.625);
     EXPECT_DOUBLE_EQ(data.Legs[2].wMagDev, 2.5);  // the grid's value
@@ -325,6 +327,40 @@ TEST(FsxPlanRead, RoundTrip)
     EXPECT_NEAR(usersBack.Legs[1].nLonX, 151.0625, 1e-6);
 }
 
+TEST(FsxPlanRead, ComputedPointsAreLeftOutAndNotListed)
+{
+    // A plan saved with its climb and descent points, opened with no
+    // database: the stations are not found and are listed; the planner's own
+    // computed points (intersections by name) are left out unlisted, and a
+    // user waypoint of such a name is kept.
+    TSimPlanData plan;
+    plan.Legs = {
+        Leg(kcAirport, "EDDF", "", 50.515625, 8.578125, 364),
+        Leg(kcTopOfClimb, "T.O.C", "Top of climb", 50.5, 8.0, 35000),
+        Leg(kcVor, "FFM", "", 50.5, 8.75, 35000),
+        Leg(kcTopAndDescent, "T/B", "", 50.25, 7.5, 35000),
+        Leg(kcBeginOfDescent, "B.O.D", "", 50.25, 7.25, 35000),
+        Leg(kcFix, "T.O.C", "", 50.125, 7.125, 0),
+        Leg(kcAirport, "KJFK", "", 40.640625, -73.78125, 13),
+    };
+    TSimPlanData back;
+    const TSimPlanResult r = ParseSimPlanText(FsxPlanText(plan, TNoNavaidLookup{}), TNoNavaidLookup{}, back);
+    ASSERT_TRUE(r.Ok()) << r.Detail;
+    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"EDDF", "FFM", "KJFK"}));
+    ASSERT_EQ(back.Legs.size(), 1u);
+    EXPECT_EQ(back.Legs[0].wType, kcFix);
+    EXPECT_EQ(LegIdent(back.Legs[0]), "T.O.C");
+
+    // With the database, the same file gives the route without the points.
+    const TFakeNavLookup db = EuropeDatabase();
+    const TSimPlanResult found = ParseSimPlanText(FsxPlanText(plan, db), db, back);
+    ASSERT_TRUE(found.Ok()) << found.Detail;
+    EXPECT_TRUE(found.LeftOut.empty());
+    ASSERT_EQ(back.Legs.size(), 4u);
+    EXPECT_EQ(LegIdent(back.Legs[1]), "FFM");
+    EXPECT_EQ(LegIdent(back.Legs[2]), "T.O.C");
+}
+
 TEST(FsxPlanRead, FlightplanSectionMeansFs2004)
 {
     // Valid FSX, but the section text appears in a comment: the file is
@@ -357,6 +393,18 @@ TEST(FsxPlanRead, FailuresLeaveTheDataAlone)
         {"no flight plan", "nofp.pln", "<SimBase.Document><Descr>AceXML Document</Descr></SimBase.Document>",
          spNotFsxPlan},
         {"binary", "bin.pln", std::string("\x00\x01\xFF\xFE<\x00", 6), spNotFsxPlan},
+        // Simulators never write a DOCTYPE; its entities are never expanded.
+        {"doctype with entities", "doctype.pln",
+         "<?xml version=\"1.0\"?>\r\n<!DOCTYPE SimBase.Document [ <!ENTITY xxe SYSTEM \"file:///etc/passwd\"> ]>\r\n"
+         "<SimBase.Document><FlightPlan.FlightPlan>" +
+             std::string("<ATCWaypoint id=\"&xxe;\"><ATCWaypointType>User</ATCWaypointType>"
+                         "<WorldPosition>N1\xC2\xB0 0' 0.00\",E1\xC2\xB0 0' 0.00\",+0</WorldPosition></ATCWaypoint>") +
+             "</FlightPlan.FlightPlan></SimBase.Document>",
+         spNotFsxPlan},
+        {"plain doctype", "plain-doctype.pln",
+         "<!DOCTYPE SimBase.Document>\r\n<SimBase.Document><FlightPlan.FlightPlan>" + waypoint +
+             "</FlightPlan.FlightPlan></SimBase.Document>",
+         spNotFsxPlan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,14 +428,19 @@ TEST(FsxPlanRead, FailuresLeaveTheDataAlone)
 TEST(FsxPlanRead, ErrorBoxes)
 {
     TScriptedMessageBoxes boxes;
-    ShowSimPlanReadError("/p/old.pln", TSimPlanResult{spNotFsxPlan, "", TSimPlanFormat::Fsx});
-    ShowSimPlanReadError("/p/gone.pln", TSimPlanResult{2, "", TSimPlanFormat::Unknown});
+    ShowSimPlanReadError("/p/old.pln", TSimPlanResult{spNotFsxPlan, "", TSimPlanFormat::Fsx, {}});
+    ShowSimPlanReadError("/p/gone.pln", TSimPlanResult{2, "", TSimPlanFormat::Unknown, {}});
     ShowSimPlanReadError("/p/fine.pln", TSimPlanResult{});
+    ShowSimPlanReadError("/p/huge.pln", TSimPlanResult{ERROR_FILE_TOO_LARGE,
+                                                       FileTooLargeText("/p/huge.pln", 20000000),
+                                                       TSimPlanFormat::Unknown, {}});
     const auto calls = boxes.Calls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].Text, "/p/old.pln is not a valid FSX pln file format\rMaybe this is a pre-FSX flight plan");
     EXPECT_EQ(calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
     EXPECT_EQ(calls[1].Text.rfind("Can't open file: /p/gone.pln\rError Code 2\r(", 0), 0u);
+    EXPECT_EQ(calls[2].Text, "/p/huge.pln is too large to be read (20000000 bytes).");
+    EXPECT_EQ(calls[2].Flags, unsigned(MB_OK | MB_ICONERROR));
 }
 
 TEST(FsxPlanWrite, RefusalsAndFailedWritesKeepTheOldFile)
@@ -425,8 +478,8 @@ TEST(FsxPlanWrite, RefusalsAndFailedWritesKeepTheOldFile)
 
     TScriptedMessageBoxes boxes;
     ShowSimPlanSaveError(file, r);
-    ShowSimPlanSaveError(file, TSimPlanResult{spEndsNotAirports, "", TSimPlanFormat::Fsx});
-    ShowSimPlanSaveError(file, TSimPlanResult{spNoLegs, "", TSimPlanFormat::Fsx});
+    ShowSimPlanSaveError(file, TSimPlanResult{spEndsNotAirports, "", TSimPlanFormat::Fsx, {}});
+    ShowSimPlanSaveError(file, TSimPlanResult{spNoLegs, "", TSimPlanFormat::Fsx, {}});
     const auto calls = boxes.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].Text.rfind("Can't save file: " + file + "\rError Code 112\r(", 0), 0u);

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,68 @@ TEST_F(PlanFilesTest, OlderPlanGivesLegsAircraftAndAirportsAtTheirElevation)
     EXPECT_FALSE(plan().Modified());
 }
 
+TEST_F(PlanFilesTest, SimulatorPlansKeepTheirLegsOverSavesAndOpens)
+{
+    // With top of climb and begin of descent on, both are written as
+    // waypoints; read back as waypoints they would add legs at every round.
+    BuildSeattlePortland();
+    plan().SetUseTocBod(true);
+    const std::vector<std::string> route = Idents(plan());
+    ASSERT_EQ(route, (std::vector<std::string>{"KSEA", "SEA", "T.O.C", "OL", "B.O.D", "KPDX"}));
+    for (const int kind : {pskFs2004Plan, pskFsxPlan}) {
+        SCOPED_TRACE(kind == pskFsxPlan ? "FSX" : "FS2004");
+        const std::string path = dir.File("round.pln");
+        ASSERT_EQ(plan().SaveToFile(path, kind), 0);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            // The planner as the user keeps it: the aircraft and the
+            // automatic altitudes with which the points were computed.
+            TPlanRig other(&db);
+            other.plan.SetUseTocBod(true);
+            other.plan.SetAircraft(FixtureAircraft());
+            other.plan.SetAltitudeMode(amAutomatic);
+            ASSERT_EQ(other.plan.LoadFromFile(path, pokSimPlan), 0);
+            EXPECT_EQ(Idents(other.plan), route);
+            other.plan.SetModified(true);
+            ASSERT_EQ(other.plan.SaveToFile(path, kind), 0);
+        }
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PlanFilesTest, WaypointsNotInTheDatabaseAreReportedAndNoneFoundKeepsThePlan)
+{
+    BuildSeattlePortland();
+    const std::string fsx = dir.File("navaids.pln");
+    ASSERT_EQ(plan().SaveToFile(fsx, pskFsxPlan), 0);
+    plan().SetModified(true);
+
+    // No database loaded: not one navaid is found. The plan stays as it was.
+    TPlanSnapshot before(plan());
+    TFakeNavLookup none;
+    plan().SetNavaidLookup(&none);
+    EXPECT_EQ(plan().LoadFromFile(fsx, pokSimPlan), spNoWaypointFound);
+    EXPECT_TRUE(TPlanSnapshot(plan()) == before);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              "No waypoint of " + fsx + " was found in the loaded navigation data; the flight plan is unchanged.");
+    EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
+
+    // A database without the NDB and the VOR: the rest opens, and the user
+    // is told what is missing.
+    TFakeNavLookup airports = db;
+    airports.Vors.clear();
+    airports.Ndbs.clear();
+    plan().SetNavaidLookup(&airports);
+    EXPECT_EQ(plan().LoadFromFile(fsx, pokSimPlan), 0);
+    EXPECT_EQ(Idents(plan()), (std::vector<std::string>{"KSEA", "KPDX"}));
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().Text,
+              "2 waypoints of " + fsx + " were not found in the loaded navigation data and were left out: SEA, OL");
+    EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONWARNING);
+    plan().SetNavaidLookup(&db);
+}
+
 TEST_F(PlanFilesTest, WithoutALookupSimulatorWaypointsBecomeGpsWaypoints)
 {
     BuildSeattlePortland();
@@ -349,6 +413,12 @@ TEST_F(PlanFilesTest, AFileThatDoesNotReadLeavesThePlanAsItWas)
         notes += "Seattle to Portland, VFR along the coast.\n";
     WriteFileText(text, notes);
     const std::string missing = dir.File("missing.kvx4");
+    // 5 GiB that take no room on the disk; a named pipe that nobody writes.
+    const std::string huge = dir.File("huge.pln");
+    WriteFileText(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), 5LL << 30), 0);
+    const std::string pipe = dir.File("pipe.pln");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string fsxHalf = file("half-fsx.pln", cut(ReadFileBytes(fsx), ReadFileBytes(fsx).size() / 2));
 
     auto canNotOpen = [](const std::string& path, const char* why) { return "Can't open file: " + path + "\r" + why; };
@@ -384,6 +454,9 @@ TEST_F(PlanFilesTest, AFileThatDoesNotReadLeavesThePlanAsItWas)
         {"simulator: a text file", pokSimPlan, text, spNotFsxPlan, notFsx(text)},
         {"simulator: own plan file", pokSimPlan, ownPlan, spNotFsxPlan, notFsx(ownPlan)},
         {"simulator: FSX cut in half", pokSimPlan, fsxHalf, spNotFsxPlan, notFsx(fsxHalf)},
+        {"simulator: 5 GiB", pokSimPlan, huge, ERROR_FILE_TOO_LARGE,
+         huge + " is too large to be read (5368709120 bytes)."},
+        {"simulator: named pipe", pokSimPlan, pipe, ERROR_ACCESS_DENIED, osBox(pipe, ERROR_ACCESS_DENIED)},
     };
     const TPlanSnapshot before(plan());
     for (const auto& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "plan/sidstar.h"
 #include "platform/errors.h"
@@ -243,11 +245,30 @@ TEST(SidStarFile, MalformedFilesAreRefusedWholly)
     }
 
     TTempDir dir;
-    try {
-        LoadDPSTAR(dir.File("missing.xml"));
-        ADD_FAILURE() << "loaded a missing file";
-    } catch (const EDpStarError& e) {
-        EXPECT_EQ(e.Code(), ERROR_FILE_NOT_FOUND);
+    // A named pipe returns at once rather than waiting for a writer; a
+    // sparse file of 5 GiB is refused by its size, not read.
+    ASSERT_EQ(::mkfifo(dir.File("KPIP.xml").c_str(), 0600), 0);
+    WriteFileText(dir.File("KBIG.xml"), "");
+    ASSERT_EQ(::truncate(dir.File("KBIG.xml").c_str(), 5LL << 30), 0);
+    struct FileCase {
+        const char* file;
+        int code;
+        std::string text;  // the start of the message
+    };
+    const FileCase files[] = {
+        {"missing.xml", ERROR_FILE_NOT_FOUND, "Can't open"},
+        {"KPIP.xml", ERROR_ACCESS_DENIED, "Can't open"},
+        {"KBIG.xml", ERROR_FILE_TOO_LARGE, dir.File("KBIG.xml") + " is too large to be read (5368709120 bytes)."},
+    };
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(c.file);
+        try {
+            LoadDPSTAR(dir.File(c.file));
+            ADD_FAILURE() << "loaded";
+        } catch (const EDpStarError& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            EXPECT_EQ(std::string(e.what()).rfind(c.text, 0), 0u) << e.what();
+        }
     }
 }
 

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/savefile.h"
@@ -70,13 +74,56 @@ TEST(SafeSave, ReadWholeFileAndForceDirectories)
 {
     TTempDir tmp;
     std::string s;
-    EXPECT_EQ(ReadWholeFile(tmp.File("none"), s), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(ReadWholeFile(tmp.Path(), s), ERROR_ACCESS_DENIED);
     EXPECT_EQ(ForceDirectories(tmp.File("a/b/c")), 0);
     EXPECT_TRUE(DirectoryExists(tmp.File("a/b/c")));
     WriteFileText(tmp.File("a/f"), "12345");
-    ASSERT_EQ(ReadWholeFile(tmp.File("a/f"), s), 0);
+    ASSERT_EQ(ReadWholeFile(tmp.File("a/f"), s, 5), 0);
     EXPECT_EQ(s, "12345");
+}
+
+TEST(SafeSave, ReadWholeFileRefusesWhatIsNoOrdinaryFileOfItsSize)
+{
+    TTempDir tmp;
+    ASSERT_EQ(::mkfifo(tmp.File("pipe").c_str(), 0600), 0);
+    // Sparse: 5 GiB that take no room on the disk.
+    const std::string huge = tmp.File("huge.pln");
+    WriteFileText(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), 5LL << 30), 0);
+    WriteFileText(tmp.File("six"), "123456");
+    struct Case {
+        const char* name;
+        std::string path;
+        uint64_t limit;
+        int code;
+        uint64_t size;  // reported for a file too large
+    };
+    const uint64_t mib16 = 16 << 20;
+    const Case cases[] = {
+        {"missing", tmp.File("none"), mib16, ERROR_FILE_NOT_FOUND, 0},
+        {"folder", tmp.Path(), mib16, ERROR_ACCESS_DENIED, 0},
+        {"named pipe without a writer", tmp.File("pipe"), mib16, ERROR_ACCESS_DENIED, 0},
+        {"device", "/dev/zero", mib16, ERROR_ACCESS_DENIED, 0},
+        {"5 GiB over a 16 MiB limit", huge, mib16, ERROR_FILE_TOO_LARGE, 5ULL << 30},
+        {"one byte over the limit", tmp.File("six"), 5, ERROR_FILE_TOO_LARGE, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "kept";
+        uint64_t size = 0;
+        // A blocking open of the pipe would wait for a writer for ever:
+        // the read runs apart and a writer comes to end a wait.
+        auto read = std::async(std::launch::async, [&] { return ReadWholeFile(c.path, text, c.limit, &size); });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read did not return";
+            const int fd = ::open(c.path.c_str(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_EQ(read.get(), c.code);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(text, "kept");
+    }
+    EXPECT_EQ(FileTooLargeText("/p/huge.pln", 5ULL << 30), "/p/huge.pln is too large to be read (5368709120 bytes).");
 }
 
 TEST(ErrorCodes, ErrnoMapsToTheWindowsCodes)

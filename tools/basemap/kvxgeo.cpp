@@ -195,7 +195,7 @@ void SaveKvxGeo(const std::string& fileName, const TKvxGeo& geo)
 TKvxGeo LoadKvxGeo(const std::string& fileName)
 {
     std::string text;
-    if (const int rc = ReadWholeFile(fileName, text); rc != 0)
+    if (const int rc = ReadWholeFile(fileName, text, uint64_t{1} << 31); rc != 0)
         throw EKvxGeoError("Can't read " + fileName + ": " + SysErrorMessage(rc));
     try {
         return KvxGeoFromText(text);

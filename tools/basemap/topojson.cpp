@@ -224,7 +224,7 @@ TTopology ParseTopology(std::string_view json)
 TTopology LoadTopology(const std::string& fileName)
 {
     std::string text;
-    if (const int rc = ReadWholeFile(fileName, text); rc != 0)
+    if (const int rc = ReadWholeFile(fileName, text, uint64_t{1} << 31); rc != 0)
         throw ETopoJsonError("Can't read " + fileName + ": " + SysErrorMessage(rc));
     try {
         return ParseTopology(text);

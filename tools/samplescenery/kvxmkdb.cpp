@@ -96,7 +96,7 @@ int Startup(const std::string& sample)
     }
     if (rc == 0 && needDb) {
         std::vector<uint8_t> bytes;
-        rc = ReadWholeFile(built, bytes);
+        rc = ReadWholeFile(built, bytes, uint64_t{1} << 31);
         if (rc == 0)
             rc = WriteFileAtomic(db, bytes.data(), bytes.size());
         if (rc != 0)

@@ -33,11 +33,12 @@ int main(int argc, char** argv)
     }
 
     std::string csv, cof, error;
-    if (ReadWholeFile(argv[1], csv) != 0) {
+    constexpr uint64_t kMaxInputBytes = 64u << 20;
+    if (ReadWholeFile(argv[1], csv, kMaxInputBytes) != 0) {
         std::fprintf(stderr, "mksample: cannot read %s\n", argv[1]);
         return 1;
     }
-    if (ReadWholeFile(argv[2], cof) != 0) {
+    if (ReadWholeFile(argv[2], cof, kMaxInputBytes) != 0) {
         std::fprintf(stderr, "mksample: cannot read %s\n", argv[2]);
         return 1;
     }
