@@ -1,7 +1,10 @@
 // Locale separators and the embedded version record.
 #include "modules/modlib/sysinfo.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,12 +142,34 @@ bool FindRecord(int fd, TEmbeddedVersionRecord& record)
     }
 }
 
-template <size_t N>
-void CopyText(char (&dest)[256], const char (&src)[N])
+// The strings of the embedded record by their names in the string table.
+struct TVersionString {
+    const char* Name;
+    size_t Offset;  // in TEmbeddedVersionRecord
+};
+const TVersionString VersionStrings[] = {
+    {"CompanyName", offsetof(TEmbeddedVersionRecord, CompanyName)},
+    {"FileDescription", offsetof(TEmbeddedVersionRecord, FileDescription)},
+    {"InternalName", offsetof(TEmbeddedVersionRecord, InternalName)},
+    {"LegalCopyright", offsetof(TEmbeddedVersionRecord, LegalCopyright)},
+    {"OriginalFilename", offsetof(TEmbeddedVersionRecord, OriginalFilename)},
+    {"ProductName", offsetof(TEmbeddedVersionRecord, ProductName)},
+    {"ProductVersion", offsetof(TEmbeddedVersionRecord, ProductVersion)},
+};
+constexpr size_t kStringSize = sizeof(TEmbeddedVersionRecord::CompanyName);
+
+bool SameText(const std::string& a, const std::string& b)
 {
-    const size_t n = strnlen(src, N);
-    std::memcpy(dest, src, n);
-    dest[n] = '\0';
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string StringTablePrefix(uint32_t translation)
+{
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%08X\\", translation);
+    return prefix;
 }
 
 bool IsSharedLibraryName(const std::string& path)
@@ -191,14 +216,42 @@ bool get_version_info_file(version_record* record, const char* path)
     record->FileType = IsSharedLibraryName(path) ? 2 : 1;
     std::snprintf(record->FileVersion, sizeof(record->FileVersion), "%d.%d.%d.%d", r.Major, r.Minor,
                   r.Release, r.Build);
-    CopyText(record->CompanyName, r.CompanyName);
-    CopyText(record->FileDescription, r.FileDescription);
-    CopyText(record->InternalName, r.InternalName);
-    CopyText(record->LegalCopyright, r.LegalCopyright);
-    CopyText(record->OriginalFilename, r.OriginalFilename);
-    CopyText(record->ProductName, r.ProductName);
-    CopyText(record->ProductVersion, r.ProductVersion);
+    // The one translation every record carries names its string table.
+    const std::string prefix = StringTablePrefix(VERSION_TRANSLATION);
+    struct TField { const char* Name; char* Field; };
+    const TField fields[] = {
+        {"Comments", record->Comments},
+        {"CompanyName", record->CompanyName},
+        {"FileDescription", record->FileDescription},
+        {"InternalName", record->InternalName},
+        {"LegalCopyright", record->LegalCopyright},
+        {"LegalTrademarks", record->LegalTrademarks},
+        {"OriginalFilename", record->OriginalFilename},
+        {"PrivateBuild", record->PrivateBuild},
+        {"ProductName", record->ProductName},
+        {"ProductVersion", record->ProductVersion},
+        {"SpecialBuild", record->SpecialBuild},
+    };
+    for (const TField& f : fields)
+        version_string(&r, prefix.c_str(), f.Name, f.Field);
     return true;
+}
+
+void version_string(const void* block, const char* prefix, const char* name, char* field)
+{
+    field[0] = '\0';
+    if (!block || !prefix || !name || !SameText(prefix, StringTablePrefix(VERSION_TRANSLATION)))
+        return;
+    for (const TVersionString& s : VersionStrings) {
+        if (!SameText(name, s.Name))
+            continue;
+        const char* text = static_cast<const char*>(block) + s.Offset;
+        const size_t n = strnlen(text, kStringSize);
+        // The version record's fields are 128 bytes; a field of 256 holds any.
+        std::memcpy(field, text, n);
+        field[n] = '\0';
+        return;
+    }
 }
 
 bool get_version_info(version_record* record, const void* module)

@@ -62,3 +62,14 @@ static_assert(offsetof(version_record, ProductName) == 36 + 9 * 256);
 bool get_version_info(version_record* record, const void* module);
 // The same for a file named by its path.
 bool get_version_info_file(version_record* record, const char* path);
+
+// The string table of a version block: the block is the record a binary
+// embeds (TEmbeddedVersionRecord of platform/versionrec.h), whose strings
+// form one table, US English in Windows-1252, named by its translation
+// 0x0409 and 0x04E4 as "\StringFileInfo\040904E4\".
+inline constexpr uint32_t VERSION_TRANSLATION = 0x040904E4;
+// Reads the string named by prefix followed by name into a field of 256
+// bytes, cut to 255 characters: the prefix of the table above and a name
+// such as "ProductName", both compared without regard to case. A string the
+// block does not carry, another prefix or a null block give an empty field.
+void version_string(const void* block, const char* prefix, const char* name, char* field);

@@ -152,3 +152,34 @@ TEST(VersionInfo, RunningProgramAndModule)
     EXPECT_FALSE(get_version_info(&none, reinterpret_cast<const void*>(uintptr_t(16))));
     EXPECT_EQ(none.ProductVersionMS, 0u);
 }
+
+TEST(VersionInfo, StringTableByName)
+{
+    TEmbeddedVersionRecord block = MakeVersionRecord(4, 0, 0, 1);
+    std::strcpy(block.ProductName, "Vas FMC");
+    std::strcpy(block.CompanyName, "Route Works");
+    const char* const table = "\\StringFileInfo\\040904E4\\";
+
+    struct Case {
+        const char* name;
+        const void* block;
+        const char* prefix;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"product name", &block, table, "ProductName", "Vas FMC"},
+        {"names without regard to case", &block, "\\stringfileinfo\\040904e4\\", "companyname", "Route Works"},
+        {"a string the block does not carry", &block, table, "Comments", ""},
+        {"an unknown name", &block, table, "Flavour", ""},
+        {"another translation", &block, "\\StringFileInfo\\040704B0\\", "ProductName", ""},
+        {"no block", nullptr, table, "ProductName", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char field[256];
+        std::memset(field, 'x', sizeof field);
+        version_string(c.block, c.prefix, c.key, field);
+        EXPECT_STREQ(field, c.text);
+    }
+}
