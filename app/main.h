@@ -11,7 +11,8 @@
 // main_view.cpp (zoom, rotation, centring, the view history, the map's
 // drawing events and the dialogs of the map commands) and main_mouse.cpp
 // (the map's mouse events, its context menu and dragging navaids onto the
-// list of legs), main_planfile.cpp (the plan file commands) and
+// list of legs), main_planfile.cpp (the plan file commands),
+// main_modules.cpp (the plug-in Export and Import commands),
 // main_filedialog.cpp (the file dialog every command asks through) and
 // main_navpanels.cpp (the current-navaid and procedure panels).
 #pragma once
@@ -34,6 +35,9 @@
 #include "map/mapcolors.h"
 #include "map/navdbload.h"
 class TZoomList;
+class TfrmLbForm;
+struct TModuleRecord;
+struct TModuleCall;
 #include "plan/mainservices.h"
 #include "platform/winmsg.h"
 
@@ -222,6 +226,16 @@ public:
     void mnuSaveTrackClick();
     void mnuInsertTrackClick();
     bool PlanUntitled() const { return FPlanUntitled; }
+    // ---- plug-in commands (main_modules.cpp): write the plan through an
+    // export module, read one through an import module.
+    void mnuPlanExportClick();
+    void mnuFpImportClick();
+    void RunExportModule(int EntryIndex, TfrmLbForm& Chooser);
+    void RunImportModule(int EntryIndex, TfrmLbForm& Chooser);
+    // The file dialog a module's record asks for and, when the user chose a
+    // file, the module's call on it; false when the dialog was cancelled.
+    bool CallModuleOnFile(const std::string& LibraryPath, bool Import, TModuleRecord& Record, std::string& File,
+                          TModuleCall& Call);
     const std::string& PlanFileName() const { return FPlanFileName; }
     int PlanFileType() const { return FPlanFileType; }
 
@@ -434,6 +448,8 @@ private:
     void ActionUseTocBodExecute();
     void ActionAltitudeExecute(QAction* Sender);
     void SetTitleFromPlan();
+    // The plan belongs to no file any more: untitled, Save asks for a name.
+    void ForgetPlanFile();
     void ReleaseServiceStore();
     // A new user fix in the fixes layer with its index entry (main_navtools.cpp).
     void AddUserFix(const _tag_fix_rec& Record);
@@ -450,6 +466,10 @@ private:
         std::string FolderKey;
         bool Save = false;
         bool Multiple = false;
+        // Without a FolderKey: the folder the dialog starts in. The file
+        // name the dialog proposes.
+        std::string InitialFolder{};
+        std::string FileName{};
     };
     // The chosen files (at least one) and the chosen filter, counted from 1.
     struct TFileDialogAnswer {

@@ -20,7 +20,7 @@ const char* const FormSection = "frmKvxMain";
 
 bool TfrmKvxMain::AskForFiles(const TFileDialogRequest& Request, TFileDialogAnswer& Answer)
 {
-    std::string folder;
+    std::string folder = Request.InitialFolder;
     if (!Request.FolderKey.empty()) {
         ReleaseServiceStore();
         TDataStore store;
@@ -41,6 +41,8 @@ bool TfrmKvxMain::AskForFiles(const TFileDialogRequest& Request, TFileDialogAnsw
         dialog.setFileMode(Request.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     dialog.setDefaultSuffix(QString::fromStdString(Request.DefaultExt));
+    if (!Request.FileName.empty())
+        dialog.selectFile(QString::fromStdString(Request.FileName));
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();

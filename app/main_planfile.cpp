@@ -53,12 +53,17 @@ void TfrmKvxMain::mnuFlightPlanNewClick()
     FFlightPlan->Clear();
     FFlightPlan->Recalculate();
     Map->Redraw();
+    ForgetPlanFile();
+    UpdateActions();
+}
+
+void TfrmKvxMain::ForgetPlanFile()
+{
     FPlanUntitled = true;
     FPlanFileName.clear();
     FPlanFileType = 1;
     planSaveKind_ = pskNone;
     SetTitleFromPlan();
-    UpdateActions();
 }
 
 void TfrmKvxMain::PlanFileOpened(const std::string& File, int Kind)

@@ -551,6 +551,8 @@ void TfrmKvxMain::ConnectActions()
         RefreshMruMenus();
     });
     on("ActionSaveFlightTrack", [this] { mnuSaveTrackClick(); });
+    on("ActionFlightPlanExport", [this] { mnuPlanExportClick(); });
+    on("ActionFlightPlanImport", [this] { mnuFpImportClick(); });
     on("ActionInsertFlightTrack", [this] { mnuInsertTrackClick(); });
 
     for (const char* name : {"ActionCartesian", "ActionMercator", "ActionSpherical", "ActionEquidistant",

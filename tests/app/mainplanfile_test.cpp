@@ -120,8 +120,8 @@ TEST_F(MainPlanFile, SaveAsNewAndOpenRoundTrip)
     EXPECT_TRUE(w->Action("ActionSaveFlightPlanAs")->isEnabled());
     EXPECT_TRUE(w->Action("ActionSaveFlightTrack")->isEnabled());
     EXPECT_TRUE(w->Action("ActionInsertFlightTrack")->isEnabled());
-    EXPECT_FALSE(w->Action("ActionFlightPlanExport")->isEnabled());
-    EXPECT_FALSE(w->Action("ActionFlightPlanImport")->isEnabled());
+    EXPECT_TRUE(w->Action("ActionFlightPlanExport")->isEnabled());
+    EXPECT_TRUE(w->Action("ActionFlightPlanImport")->isEnabled());
     w->UpdateActions();
     EXPECT_FALSE(w->Action("ActionSaveFlightPlan")->isEnabled()) << "nothing to save";
     {
