@@ -106,3 +106,9 @@ bool IsWindow(HWND wnd)
     std::lock_guard lock(RegistryMutex());
     return LiveHost(wnd) != nullptr;
 }
+
+TWindowHost* WindowHost(HWND wnd)
+{
+    std::lock_guard lock(RegistryMutex());
+    return LiveHost(wnd);
+}

@@ -76,6 +76,10 @@ KVXPLATFORM_API LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
 KVXPLATFORM_API int PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // True while the handle belongs to a live host.
 KVXPLATFORM_API bool IsWindow(HWND wnd);
+// The live host behind the handle, or nullptr: for code in the host's own
+// process that needs the object itself (a plug-in's dialog that belongs
+// over the window the handle names).
+KVXPLATFORM_API TWindowHost* WindowHost(HWND wnd);
 
 // The plug-in side: sends through the handle with no link to the program.
 inline LRESULT KvxSendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -18,6 +18,8 @@ QString FromBytes(const std::string& Text) { return QString::fromStdString(Cp125
 
 } // namespace
 
+QWidget* window_widget(HWND window) { return dynamic_cast<QWidget*>(WindowHost(window)); }
+
 void center_window(QWidget* window)
 {
     if (!window)

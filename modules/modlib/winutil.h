@@ -4,8 +4,15 @@
 // Texts are 8-bit Windows-1252, as everywhere in the modules.
 #pragma once
 
+#include "platform/winmsg.h"
+
 class QPainter;
 class QWidget;
+
+// The widget of a window handle: the main window a module gets, as the
+// parent its dialogs take so they show modally over it. nullptr when the
+// handle is gone or names no widget.
+QWidget* window_widget(HWND window);
 
 // Moves the window, keeping its size, so that its centre lies at the centre
 // of its screen; each half is the integer half of the screen's and of the

@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     std::string Entry;
     bool CancelChooser = false;
     std::string File;
+    // A module's own dialog.
+    std::function<int(QDialog&)> ModuleDialog;
 
     int Choosers = 0;
     int FileDialogs = 0;
@@ -48,6 +52,8 @@ public:
                 return Choose(*chooser);
             if (auto* files = dynamic_cast<QFileDialog*>(&dialog))
                 return PickFile(*files);
+            if (ModuleDialog)
+                return ModuleDialog(dialog);
             ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
             return int(QDialog::Rejected);
         });
@@ -382,4 +388,30 @@ TEST_F(MainModules, CancelledImportLeavesAnEmptyUntitledPlan)
     EXPECT_TRUE(w->PlanUntitled());
     EXPECT_EQ(w->PlanFileName(), "");
     EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle());
+}
+
+// A module's dialog shows over the main window, and the file dialog offers
+// the file name the module proposes.
+TEST_F(MainModules, ModuleDialogOverTheMainWindow)
+{
+    AddModules({TestModule("tstdialog")});
+    auto w = Start();
+    SetPlan(*w, "egll_lfpg.txt");
+    const std::string file = scratch_->File("note.txt");
+    TCommandDialogs dialogs;
+    dialogs.Entry = "Test Dialog, v.0.9.0.2";
+    dialogs.File = file;
+    QWidget* parent = nullptr;
+    dialogs.ModuleDialog = [&](QDialog& Dialog) {
+        parent = Dialog.parentWidget();
+        if (auto* edit = Dialog.findChild<QLineEdit*>("edtText"))
+            edit->setText("over the window");
+        return int(QDialog::Accepted);
+    };
+    TScriptedMessageBoxes boxes;
+    Trigger(*w, "ActionFlightPlanExport");
+    EXPECT_EQ(parent, static_cast<QWidget*>(w.get()));
+    EXPECT_EQ(dialogs.ProposedName, "note.txt");
+    EXPECT_EQ(ReadFileText(file), "over the window\r\n");
+    EXPECT_EQ(boxes.Last().Text, "File " + file + " successfully saved");
 }

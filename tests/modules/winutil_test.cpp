@@ -11,6 +11,7 @@
 #include <string>
 
 #include "modules/modlib/winutil.h"
+#include "platform/winmsg.h"
 
 TEST(WindowHelpers, CenterWindowKeepsSize)
 {
@@ -69,4 +70,34 @@ TEST(WindowHelpers, FitTextToWindow)
     EXPECT_STREQ(destination, "untouched");  // fits at once: left as it was
     fit_text_to_window(&window, "", destination);
     EXPECT_STREQ(destination, "untouched");
+}
+
+namespace {
+
+// A window of the program: a widget that answers messages, as the main window does.
+class TMessageWindow : public QWidget, public TWindowHost {
+public:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+class TPlainHost : public TWindowHost {
+public:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+} // namespace
+
+TEST(WindowHelpers, WidgetOfAHandle)
+{
+    TMessageWindow window;
+    EXPECT_EQ(window_widget(window.Handle()), static_cast<QWidget*>(&window));
+    TPlainHost plain;
+    EXPECT_EQ(window_widget(plain.Handle()), nullptr);
+    EXPECT_EQ(window_widget(nullptr), nullptr);
+    HWND gone;
+    {
+        TMessageWindow closed;
+        gone = closed.Handle();
+    }
+    EXPECT_EQ(window_widget(gone), nullptr);
 }

@@ -18,10 +18,10 @@ namespace {
 
 const char* const Section = "TSTDIALOG";
 
-// Shows the dialog; false when it was cancelled.
-bool AskText(std::string& text)
+// Shows the dialog over the main window; false when it was cancelled.
+bool AskText(HWND window, std::string& text)
 {
-    QDialog dialog;
+    QDialog dialog(window_widget(window));
     dialog.setObjectName(QStringLiteral("dlgTestExport"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* edit = new QLineEdit(&dialog);
@@ -41,7 +41,7 @@ bool AskText(std::string& text)
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)
 {
     std::string text;
-    if (!AskText(text)) {
+    if (!AskText(window, text)) {
         module_message(window, MODULE_TEXT_ABORTED, MODULE_CAPTION_WARNING, MB_OK | MB_ICONWARNING);
         return MODULE_CANCELLED;
     }
