@@ -13,8 +13,9 @@
 // (the map's mouse events, its context menu and dragging navaids onto the
 // list of legs), main_planfile.cpp (the plan file commands),
 // main_modules.cpp (the plug-in Export and Import commands),
-// main_filedialog.cpp (the file dialog every command asks through) and
-// main_navpanels.cpp (the current-navaid and procedure panels).
+// main_filedialog.cpp (the file dialog every command asks through),
+// main_navpanels.cpp (the current-navaid and procedure panels) and
+// main_database.cpp (the database window).
 #pragma once
 #include <array>
 #include <utility>
@@ -358,7 +359,17 @@ public:
     int LoadDatabaseFiles(const std::vector<std::string>& Files);
     void mnuOpenClick();
     void mruDbClick(const std::string& FileName);
+    // Save Database: the loaded navaids to a chosen file; the dialog starts
+    // in the folder of the last save.
     void mnuSaveDatabaseClick();
+    // ---- database window (main_database.cpp)
+    // The database window, modal, over the loaded navaids: Query and Mode
+    // (0 substring, 1 pattern, 2 regular expression, 3 the map view).
+    void ShowDatabase(const std::string& Query, int Mode);
+    // View Database: the navaids in the map view.
+    void mnudbDatabaseClick();
+    // Find in Database: the find dialog, then the navaids that match.
+    void mnuFindDbClick();
     // Offers the loaded navaids as startup.kvx4; never with empty layers.
     bool SaveStartupDatabase();
     // Files dropped on the window: only navigation databases are loaded.

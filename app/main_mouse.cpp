@@ -120,7 +120,8 @@ void TfrmKvxMain::CreateMapMenu()
     const std::initializer_list<const char*> names = {
         "ActionAddAsLast", "ActionInsertBefore", "", "ActionCenterOn", "ActionZoomIn", "ActionZoomOut",
         "ActionZoomAll", "ActionZoomWindow", "ActionZoomBack", "", "ActionRotateLeft", "ActionRotateRight",
-        "ActionRotateTop", "ActionRotateBottom", "ActionRotateReset", "", "ActionMapLayers", "ActionViewFullScreen"};
+        "ActionRotateTop", "ActionRotateBottom", "ActionRotateReset", "", "ActionMapLayers", "ActionViewFullScreen",
+        "", "ActionViewDatabase", "ActionFindDatabase"};
     for (const char* name : names) {
         if (*name == '\0')
             popMap->addSeparator();

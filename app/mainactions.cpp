@@ -58,6 +58,7 @@ const TActionRow PlainActions[] = {
     {"ActionFile", "&File", nullptr},
     {"ActionDbWiz", "&New", "Ctrl+N"},
     {"ActionOpenDataBase", "&Open", "Ctrl+O"},
+    {"ActionSaveDataBase", "&Save Database...", nullptr},
     {"ActionPrint", "&Print", "Ctrl+P"},
     {"ActionPrintPreview", "Print Previe&w", "Shift+Alt+P"},
     {"ActionPrinterSetup", "Printer S&etup", "Ctrl+Shift+P"},
@@ -397,7 +398,7 @@ void TfrmKvxMain::CreateMenus()
     };
 
     QMenu* file = top("ActionFile");
-    add(file, {"ActionDbWiz", "ActionOpenDataBase"});
+    add(file, {"ActionDbWiz", "ActionOpenDataBase", "ActionSaveDataBase"});
     mnuRecentDatabases = file->addMenu("Recent &databases");
     mnuRecentDatabases->setObjectName("mruDb");
     add(file, {"", "ActionPrint", "ActionPrintPreview", "ActionPrinterSetup", "", "ActionExportview",
@@ -542,6 +543,9 @@ void TfrmKvxMain::ConnectActions()
 
     on("ActionExit", [this] { close(); });
     on("ActionOpenDataBase", [this] { mnuOpenClick(); });
+    on("ActionSaveDataBase", [this] { mnuSaveDatabaseClick(); });
+    on("ActionViewDatabase", [this] { mnudbDatabaseClick(); });
+    on("ActionFindDatabase", [this] { mnuFindDbClick(); });
     on("ActionNewFlightPlan", [this] { mnuFlightPlanNewClick(); });
     on("ActionOpenFlightPlan", [this] { mnuOpenFlightPlanClick(); });
     on("ActionSaveFlightPlan", [this] { ActionSaveFlightPlanExecute(); });

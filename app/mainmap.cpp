@@ -851,9 +851,10 @@ void TfrmKvxMain::mnuSaveDatabaseClick()
 {
     TFileDialogAnswer answer;
     if (!AskForFiles({"SaveDialog", "Save database", "KVX Databases (*.kvx4)|*.kvx4|All files (*.*)|*.*", "kvx4",
-                      "", true, false},
+                      "ActionSaveDataBase", true, false},
                      answer))
         return;
     if (SaveNavDatabase(answer.Files.front(), NavaidPresenters()) == 0)
         FDatabaseModified = false;
+    StoreDialogFolder("ActionSaveDataBase", answer.Files.front());
 }
