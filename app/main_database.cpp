@@ -67,6 +67,7 @@ void TfrmKvxMain::ShowDatabase(const std::string& Query, int Mode)
         mouse_->HideMapHint();
     TMainDbHost host(*this);
     TfrmKvxDb form(this);
+    form.OnHelp = [this](int Context) { ShowHelpContext(Context); };
     form.SetMainForm(&host);
     form.SetFilter(Query, Mode);
     form.SetFlightPlan(FFlightPlan);

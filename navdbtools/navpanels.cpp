@@ -48,32 +48,18 @@ std::string LatLonText(bool DecimalMinutes, long double Latitude, long double Lo
     return lat + ", " + lon;
 }
 
-TNavTreeNode Group(const std::string& Text)
+TNavTreeNode Node(const std::string& Text, int Image, int StateImage)
 {
     TNavTreeNode node;
     node.Text = Text;
-    node.Image = niGroup;
-    node.StateImage = niItem;
+    node.Image = Image;
+    node.StateImage = StateImage;
     return node;
 }
 
-TNavTreeNode Item(const std::string& Text)
-{
-    TNavTreeNode node;
-    node.Text = Text;
-    node.Image = niItem;
-    node.StateImage = niItem;
-    return node;
-}
-
-TNavTreeNode Detail(const std::string& Text)
-{
-    TNavTreeNode node;
-    node.Text = Text;
-    node.Image = niDetail;
-    node.StateImage = niDetail;
-    return node;
-}
+TNavTreeNode Group(const std::string& Text) { return Node(Text, niGroup, niItem); }
+TNavTreeNode Item(const std::string& Text) { return Node(Text, niItem, niItem); }
+TNavTreeNode Detail(const std::string& Text) { return Node(Text, niDetail, niDetail); }
 
 void AddDetail(TNavTreeNode& Parent, const std::string& Text)
 {

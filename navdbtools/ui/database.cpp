@@ -44,9 +44,6 @@
 
 namespace {
 
-// Every control and the form carry the window's help context.
-constexpr int HelpContext = 6500;
-
 // 16 x 16 row icons by kind code, painted once.
 QIcon PaintKindIcon(int Kind)
 {
@@ -189,7 +186,7 @@ TfrmKvxDb::TfrmKvxDb(QWidget* parent) : QDialog(parent)
     setObjectName("frmKvxDb");
     setWindowTitle("Database");
     setFixedSize(632, 451);
-    setWindowFlags((windowFlags() | Qt::WindowContextHelpButtonHint) & ~Qt::WindowMaximizeButtonHint);
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     CreateControls();
     CreateMenus();
     FormCreate();
@@ -263,9 +260,15 @@ void TfrmKvxDb::CreateControls()
     StatusPanels[0]->setFixedWidth(150);
     StatusPanels[1]->setMinimumWidth(50);
 
-    for (QWidget* w : findChildren<QWidget*>())
-        w->setProperty("HelpContext", HelpContext);
-    setProperty("HelpContext", HelpContext);
+    // F1 anywhere in the window asks for its help page.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [this] {
+        if (OnHelp)
+            OnHelp(HelpContext);
+    });
 
     connect(lstNavaids, &QListView::clicked, this, [this] {
         if (SelectedRow() != shownRow_)
@@ -312,7 +315,6 @@ void TfrmKvxDb::CreateMenus()
 
     popExport = new QMenu(this);
     popExport->setObjectName("popExport");
-    popExport->setProperty("HelpContext", HelpContext);
     popExportAvioGrasf = action(popExport, "popExportAvioGrasf", "&AvioGrasf A340", "");
     popExportRadarContact =
         action(popExport, "popExportRadarContact", "&Radar Contact 3", "Export database to Radar Contact 3");
@@ -349,8 +351,12 @@ void TfrmKvxDb::FormCreate()
 
 void TfrmKvxDb::SetFilter(const std::string& Text, int32_t Mode)
 {
-    // Stored in the records' code page, so the search compares like with like.
-    FSearchText = AnsiLowerCase(Utf8ToCp1252(Text));
+    // Stored in the records' code page, so the search compares like with
+    // like. A regular expression keeps its letters: it is matched without
+    // regard to case anyway, and lower-casing would turn \D, \S or \W into
+    // their opposites.
+    const std::string text = Utf8ToCp1252(Text);
+    FSearchText = Mode == smRegex ? text : AnsiLowerCase(text);
     FSearchMode = Mode;
 }
 

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "navdbtools/navrows.h"
@@ -71,6 +72,11 @@ public:
     explicit TfrmKvxDb(QWidget* parent = nullptr);
     ~TfrmKvxDb() override;
 
+    // The window's help page (every control and the export menu share it),
+    // shown through OnHelp when F1 is pressed.
+    static constexpr int HelpContext = 6500;
+    std::function<void(int Context)> OnHelp;
+
     // ---- controls (objectName = member name)
     QListView* lstNavaids;
     QPlainTextEdit* memDetails;
@@ -103,7 +109,8 @@ public:
 
     // ---- collaborators, set by the main window in this order; all borrowed
     void SetMainForm(IKvxDbHost* Host) { FMainForm = Host; }
-    // Text as typed (UTF-8); it is kept lower-cased. Mode: TSearchMode.
+    // Text as typed (UTF-8); a substring or pattern is kept lower-cased, a
+    // regular expression as typed. Mode: TSearchMode.
     void SetFilter(const std::string& Text, int32_t Mode);
     void SetFlightPlan(TFlightPlanObject* Plan) { FFlightPlan = Plan; }
     // Kind codes 0 to 23; the window reads 1, 2, 3, 4, 9 and 23.

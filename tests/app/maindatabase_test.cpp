@@ -204,6 +204,9 @@ TEST_F(MainDatabase, FindInDatabaseByEachMethod)
          {"EDDF @ FRANKFURT MAIN", "FR @ FRANKFURT", "FFM @ FRANKFURT"}},
         {"pattern over the whole name", "*main", 1, {"EDDF @ FRANKFURT MAIN"}},
         {"regular expression", "k.n", 2, {"KJFK @ JOHN F KENNEDY INTL", "JFK @ KENNEDY"}},
+        // "T M" of FRANKFURT MAIN: a blank between; capital classes keep their meaning.
+        {"expression with a blank class", "t\\sm", 2, {"EDDF @ FRANKFURT MAIN"}},
+        {"expression with a non-blank class", "t\\Sm", 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

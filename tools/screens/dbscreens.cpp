@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "tools/screens/settle.h"
 #include "app/main_startup.h"
 #include "core/ui/LabeledEdit.h"
 #include "map/navaids.h"
@@ -31,12 +32,6 @@
 
 namespace {
 
-void Settle(int Milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool Save(const QPixmap& Shot, const std::string& File)
 {

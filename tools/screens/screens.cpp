@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "tools/screens/settle.h"
 #include "app/main_startup.h"
 #include "core/navdbrec.h"
 #include "map/navaids.h"
@@ -33,13 +34,6 @@ int AirportIndex(TfrmKvxMain& Main, const char* Icao)
         if (auto* a = dynamic_cast<TAirportObject*>(layer->GetObject(i)); a && a->Title == Icao)
             return i;
     return -1;
-}
-
-void Settle(int Milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace
