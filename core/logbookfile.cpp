@@ -29,10 +29,12 @@ std::string UpperWord(std::string_view w)
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// Splits SQL text into statements at the semicolons that lie outside quotes,
-// bracketed names and comments. A CREATE TRIGGER statement holds statements of
-// its own and ends only at a semicolon that follows END (the rule SQLite's own
-// completeness check uses). Statements without any word are dropped.
+void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
+
+} // namespace
+
+// A CREATE TRIGGER statement holds statements of its own and ends only at a
+// semicolon that follows END (the rule SQLite's own completeness check uses).
 std::vector<std::string> SplitSqlStatements(std::string_view sql)
 {
     std::vector<std::string> out;
@@ -86,25 +88,30 @@ std::vector<std::string> SplitSqlStatements(std::string_view sql)
     return out;
 }
 
-void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
-
-} // namespace
-
 std::string GetLogbookFileName() { return DataFilePath("logbook.db"); }
 
 std::string GetLogbookConnectionString() { return GetLogbookFileName(); }
+
+int ReadLogbookSchema(std::string& Schema)
+{
+    std::vector<uint8_t> bytes;
+    if (const int rc = UnpackPackedResource(nullptr, LogbookSchemaResourceId, bytes))
+        return rc;
+    if (bytes.empty())
+        return ERROR_INVALID_DATA;
+    Schema.assign(bytes.begin(), bytes.end());
+    return 0;
+}
 
 int EnsureLogbookFile()
 {
     const std::string path = GetLogbookFileName();
     if (FileExists(path))
         return 0;
-    std::vector<uint8_t> schema;
-    if (const int rc = UnpackPackedResource(nullptr, LogbookSchemaResourceId, schema))
+    std::string schema;
+    if (const int rc = ReadLogbookSchema(schema))
         return rc;
-    if (schema.empty())
-        return ERROR_INVALID_DATA;
-    return CreateSqliteDatabase(path, std::string(schema.begin(), schema.end()));
+    return CreateSqliteDatabase(path, schema);
 }
 
 int CreateSqliteDatabase(const std::string& FileName, const std::string& Schema, std::string* ErrorText)

@@ -2,9 +2,14 @@
 // created from the schema the program carries packed when it is missing.
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Resource id of the packed schema (SQL text).
 inline constexpr int LogbookSchemaResourceId = 18845;
+// The schema version (PRAGMA user_version) this program creates and reads.
+// Version 1 was the file with no tables.
+inline constexpr int LogbookSchemaVersion = 2;
 
 // The data folder (created when missing) joined with "logbook.db".
 std::string GetLogbookFileName();
@@ -30,3 +35,11 @@ int EnsureLogbookFile();
 // a statement fails (with SQLite's text in ErrorText when given), or the file
 // system's code.
 int CreateSqliteDatabase(const std::string& FileName, const std::string& Schema, std::string* ErrorText = nullptr);
+
+// The packed schema's text into Schema: 0, the resource's code, or 13 when it
+// unpacks to nothing.
+int ReadLogbookSchema(std::string& Schema);
+
+// Splits SQL text into statements at the semicolons outside quotes, bracketed
+// names, comments and trigger bodies; statements without a word are dropped.
+std::vector<std::string> SplitSqlStatements(std::string_view Sql);
