@@ -10,7 +10,6 @@
 #include "core/kvxconst.h"
 #include "core/kvxmath.h"
 #include "plan/mainservices.h"
-#include "plan/plandlgs.h"
 #include "plan/plnobj.h"
 #include "platform/numbers.h"
 
@@ -89,24 +88,8 @@ void TFlightPlanObject::InsertAirway(const _tag_rte_rec_v4& Segment, const TGpsN
 
     double speed = 0;
     double alt = 0;
-    if (calcState_.AltitudeMode == amManual) {
-        TManualAltValues values;
-        if (owner_) {
-            int s = values.Speed;
-            int a = values.Alt;
-            bool ok = false;
-            {
-                const TDialogLock lock(*this);
-                ok = owner_->ExecuteManualAlt(airway, s, a);
-            }
-            if (!ok)
-                return;
-            values.Speed = s;
-            values.Alt = a;
-        }
-        speed = values.Speed;
-        alt = values.Alt;
-    }
+    if (!AskManualSpeedAndAlt(airway, speed, alt))
+        return;
 
     const TAirwayPoint node{Node.GetIdent(), GlobeUnitsToDegrees(Node.Lat), GlobeUnitsToDegrees(Node.Lon)};
     const TAirwayPoint p1{ident1, GlobeUnitsToDegrees(Segment.PrevLat), GlobeUnitsToDegrees(Segment.PrevLon)};
@@ -124,7 +107,12 @@ void TFlightPlanObject::InsertAirway(const _tag_rte_rec_v4& Segment, const TGpsN
         order = both ? std::vector<TAirwayPoint>{p1, node, p2} : std::vector<TAirwayPoint>{node, only};
     } else if (Index > 0) {
         // From the leg before: the nearer end comes first (ties: point 1).
-        const TLegRecord& prev = legs_[static_cast<size_t>(Index - 1)];
+        // That is the user's leg before: a computed climb or descent point
+        // there only marks where the profile changes and moves with the plan.
+        int before = Index - 1;
+        while (before > 0 && IsComputedKind(legs_[static_cast<size_t>(before)].wType))
+            --before;
+        const TLegRecord& prev = legs_[static_cast<size_t>(before)];
         const long double lat = prev.nLatY;
         const long double lon = prev.nLonX;
         if (both)

@@ -489,6 +489,31 @@ void TFlightPlanObject::EditWind()
     Recalculate();
 }
 
+bool TFlightPlanObject::AskManualSpeedAndAlt(const std::string& Name, double& Speed, double& Alt)
+{
+    Speed = Alt = 0;
+    if (calcState_.AltitudeMode != amManual)
+        return true;
+    // Without a window the dialog's defaults stand.
+    TManualAltValues values;
+    if (owner_) {
+        int s = values.Speed;
+        int a = values.Alt;
+        bool ok = false;
+        {
+            const TDialogLock lock(*this);
+            ok = owner_->ExecuteManualAlt(Name, s, a);
+        }
+        if (!ok)
+            return false;
+        values.Speed = s;
+        values.Alt = a;
+    }
+    Speed = values.Speed;
+    Alt = values.Alt;
+    return true;
+}
+
 int TFlightPlanObject::InsertNavaid(int Index, const TPlanNavaidRef& Navaid)
 {
     if (dispatching_ || !navaids_)
@@ -500,31 +525,15 @@ int TFlightPlanObject::InsertNavaid(int Index, const TPlanNavaidRef& Navaid)
     const TAirportInfo* apt = Navaid.Kind == kcAirport ? navaids_->Airport(Navaid.Index) : nullptr;
     if (!vor && !ndb && !gps && !fix && !apt)
         return 1;
+    const std::string title = vor   ? vor->GetIdent()
+                              : ndb ? ndb->GetIdent()
+                              : gps ? gps->GetIdent()
+                              : fix ? fix->GetIdent()
+                                    : apt->GetIdent();
     double speed = 0;
     double alt = 0;
-    if (calcState_.AltitudeMode == amManual) {
-        const std::string title = vor   ? vor->GetIdent()
-                                  : ndb ? ndb->GetIdent()
-                                  : gps ? gps->GetIdent()
-                                  : fix ? fix->GetIdent()
-                                        : apt->GetIdent();
-        TManualAltValues values;
-        if (owner_) {
-            int s = values.Speed;
-            int a = values.Alt;
-            bool ok = false;
-            {
-                const TDialogLock lock(*this);
-                ok = owner_->ExecuteManualAlt(title, s, a);
-            }
-            if (!ok)
-                return 1;
-            values.Speed = s;
-            values.Alt = a;
-        }
-        speed = values.Speed;
-        alt = values.Alt;
-    }
+    if (!AskManualSpeedAndAlt(title, speed, alt))
+        return 1;
     if (vor)
         InsertVorLeg(*vor, Index, speed, alt);
     else if (ndb)

@@ -248,6 +248,10 @@ private:
     void PutWindOfNewLeg(const TLegRecord& Leg);
     void ShowWarning(const std::string& Text);
     void ShowError(const std::string& Text);
+    // In manual mode the speed-and-altitude question for a leg to Name (the
+    // plan locked meanwhile): false when cancelled. Outside manual mode
+    // Speed and Alt are 0 and nothing is asked.
+    bool AskManualSpeedAndAlt(const std::string& Name, double& Speed, double& Alt);
     // procinsert.cpp: Type 0 DP, 1 STAR, 2 approach.
     void InsertProcedure(int Type);
     void RemoveProcedure(int Type);

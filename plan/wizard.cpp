@@ -46,7 +46,8 @@ int FindAirportTypeAhead(const IPlanNavaids& Navaids, const std::string& Text)
     return -1;
 }
 
-bool CreateWizardPlan(TFlightPlanObject& Plan, const IPlanNavaids& Navaids, int Departure, int Destination)
+bool CreateWizardPlan(TFlightPlanObject& Plan, const IPlanNavaids& Navaids, int Departure, int Destination,
+                      const std::function<void()>& BeforeRouting)
 {
     if (Plan.Locked() || !Navaids.Airport(Departure) || !Navaids.Airport(Destination))
         return false;
@@ -57,6 +58,8 @@ bool CreateWizardPlan(TFlightPlanObject& Plan, const IPlanNavaids& Navaids, int 
     Plan.InsertNavaid(Plan.LegCount(), TPlanNavaidRef{kcAirport, Destination});
     if (UserLegCount(Plan) != 2)
         return false;
+    if (BeforeRouting)
+        BeforeRouting();
     Plan.AutoRoute();
     Plan.Recalculate();
     return true;

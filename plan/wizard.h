@@ -2,6 +2,7 @@
 // first letters of its ident, and building a plan from a departure and a
 // destination airport through the automatic routing.
 #pragma once
+#include <functional>
 #include <string>
 
 class IPlanNavaids;
@@ -18,4 +19,6 @@ int FindAirportTypeAhead(const IPlanNavaids& Navaids, const std::string& Text);
 // the airports of Navaids) and routes the gap between them. False when the
 // plan does not hold both airports afterwards (a speed-and-altitude question
 // was cancelled in manual mode, or the plan was busy): nothing is routed then.
-bool CreateWizardPlan(TFlightPlanObject& Plan, const IPlanNavaids& Navaids, int Departure, int Destination);
+// BeforeRouting, when set, runs once both airports are in.
+bool CreateWizardPlan(TFlightPlanObject& Plan, const IPlanNavaids& Navaids, int Departure, int Destination,
+                      const std::function<void()>& BeforeRouting = {});

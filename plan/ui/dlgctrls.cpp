@@ -3,6 +3,7 @@
 #include "plan/ui/dlgctrls.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,20 @@ void SetOkCancelButtons(QPushButton* Ok, QPushButton* Cancel)
     Cancel->setText(QStringLiteral("Cancel"));
     Cancel->setToolTip(QStringLiteral("Discard changes and return"));
     Cancel->setAutoDefault(false);
+}
+
+void MakeConvertButtons(QDialog* Form, QPushButton*& Convert, QPushButton*& Cancel, int X, int Y)
+{
+    Convert = new QPushButton(QStringLiteral("&Convert"), Form);
+    Convert->setObjectName(QStringLiteral("btnConvert"));
+    Convert->setToolTip(QStringLiteral("Proceed with conversion"));
+    Convert->setDefault(true);
+    Convert->setGeometry(X, Y, 80, 26);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), Form);
+    Cancel->setObjectName(QStringLiteral("btnCancel"));
+    Cancel->setToolTip(QStringLiteral("Discard changes and return"));
+    Cancel->setGeometry(X + 88, Y, 80, 26);
+    QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
 }
 
 void SetUpFloatEdit(TFloatEdit* Edit, const QString& Caption, const QString& Hint, long double Max)

@@ -12,6 +12,7 @@
 #include "core/ui/LabeledEdit.h"
 
 class QButtonGroup;
+class QDialog;
 class QGridLayout;
 class QPushButton;
 class TFloatEdit;
@@ -53,6 +54,11 @@ private:
 // OK and Cancel with their captions and hints ("Accept changes and return",
 // "Discard changes and return"); OK becomes the default button.
 void SetOkCancelButtons(QPushButton* Ok, QPushButton* Cancel);
+
+// The two buttons of the conversion dialogs, side by side from (X, Y):
+// "&Convert" ("Proceed with conversion", the default button) and "Cancel"
+// ("Discard changes and return", rejects the dialog).
+void MakeConvertButtons(QDialog* Form, QPushButton*& Convert, QPushButton*& Cancel, int X, int Y);
 
 // A numeric box between 0 and Max: its label caption, hint, page size 10.
 void SetUpFloatEdit(TFloatEdit* Edit, const QString& Caption, const QString& Hint, long double Max);

@@ -101,6 +101,16 @@ TEST_F(AirwayTest, ComputedLegsDoNotSplitTheSegment)
     rig.plan.InsertAirway(Segment(kcJetRoute, "J5", "WEST", 0, 1, "EAST", 0, 3), Node("MID", 0, 2), 1);
     EXPECT_EQ(UserIdents(rig.plan), Idents({"KAAA", "WEST", "MID", "EAST", "KBBB"}));
     EXPECT_TRUE(HasComputedLegs(rig.plan));
+
+    // Dropped on the destination's row, below the begin of descent (about
+    // 19 NM before KBBB): the airway is still flown from KAAA, the user's
+    // leg before, so WEST comes first.
+    TPlanRig r;
+    r.AddAirports({0, 1});
+    const int destination = r.plan.LegCount() - 1;
+    ASSERT_TRUE(IsComputedKind(r.plan.GetLeg(destination - 1)->wType));
+    r.plan.InsertAirway(Segment(kcJetRoute, "J5", "EAST", 0, 3, "WEST", 0, 1), Node("MID", 0, 2), destination);
+    EXPECT_EQ(UserIdents(r.plan), Idents({"KAAA", "WEST", "MID", "EAST", "KBBB"}));
 }
 
 TEST_F(AirwayTest, PointsAlreadyInThePlanAreSkipped)
