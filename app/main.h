@@ -14,8 +14,9 @@
 // list of legs), main_planfile.cpp (the plan file commands),
 // main_modules.cpp (the plug-in Export and Import commands),
 // main_filedialog.cpp (the file dialog every command asks through),
-// main_navpanels.cpp (the current-navaid and procedure panels) and
-// main_database.cpp (the database window).
+// main_navpanels.cpp (the current-navaid and procedure panels),
+// main_database.cpp (the database window) and main_planedit.cpp (the plan
+// editing commands and the list of legs).
 #pragma once
 #include <array>
 #include <utility>
@@ -93,6 +94,8 @@ class TAirportObject;
 class TMapMouseHandler;
 class TMainMapHost;
 struct _tag_fix_rec;
+struct TAirportInfo;
+struct TPlanNavaidRef;
 enum class TRotateCommand;
 
 // A recent-files list of a menu: full paths, newest first, at most MaxCount.
@@ -346,9 +349,60 @@ public:
     std::function<Qt::DropAction(QDrag&)> RunDrag;
     // The MIME type of a dragged navaid: "kind index" as text.
     static const char* const NavaidMimeType;
-    // A drop on the list of legs at Pos (viewport pixels): the navaid goes
-    // in at the row under Pos, else at the end. False for other data.
+
+    // ---- plan editing (main_planedit.cpp). Each command is refused silently
+    // while the plan is locked (routing, or a plan dialog open).
+    // The plan's kind code of a map object the plan takes as a leg (VOR,
+    // NDB, intersection, user fix, airport); 0 for any other.
+    static int PlanKind(const TGlobeObject* Object);
+    // The map's selected navaid after the last leg (an alternate goes), or
+    // before the leg chosen in the "Insert before" list.
+    void mnuAddAsLastClick();
+    void mnuInsertBeforeClick();
+    // The "Insert before" list of the plan's legs: true on OK, with Row the
+    // chosen leg or -1 when none was chosen.
+    bool ChooseLegBefore(int& Row);
+    // The list of legs: a leg dragged along it changes places with each row
+    // it passes (rows and legs; the plan is computed once, at the end).
+    static const char* const LegRowMimeType;
+    QMenu* popPlan = nullptr;  // the list's popup menu
+    void SwapPlanRows(int A, int B);
+    // Drag over the list at Pos (viewport pixels): true when the drop is
+    // accepted. A drop puts a navaid in at the row under Pos, else at the
+    // end; false for data the list does not take.
+    bool lstPlanDragOver(const QMimeData& Data, const QPoint& Pos);
     bool lstPlanDragDrop(const QMimeData& Data, const QPoint& Pos);
+    void lstPlanEndDrag();
+    // Centres the map on the selected leg.
+    void lstPlanDblClick();
+    // Delete removes the selected leg; true when the key was taken.
+    bool lstPlanKeyDown(int Key);
+    // The right button's press: the list's popup menu at the pointer.
+    void lstPlanMouseUp(const QPoint& GlobalPos);
+    // The current-navaid panel's commands on its focused item: a navaid
+    // (1, 3, 4, 9, 23) after the last leg or before a chosen one, an airway
+    // (13, 14) as its segment after the last leg; dragged onto the list.
+    static const char* const PanelItemMimeType;
+    QMenu* popCurrentNavaid = nullptr;  // the panel's popup menu
+    void ActionAddAsLast2Execute();
+    void ActionInsertBefore2Execute();
+    // A press on the panel: the right button opens its popup menu at the
+    // pointer; another button on an item the plan takes starts dragging it.
+    // Pos in viewport pixels; true when the press was taken (menu or drag).
+    bool TreeCurrentNavaidMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+    void mnuConvertDpStarClick();
+    void ActionConvertToTransitionExecute();
+    // The ICAO idents of the loaded airports the map shows, in layer order.
+    std::vector<std::string> VisibleAirportIdents() const;
+    void ActionFindAlternateExecute();
+    // Binary search of the airport layer (ascending idents) without regard
+    // to case; Index the airport's place, or where it would stand.
+    bool FindAirportByIdent(const std::string& Ident, int& Index) const;
+    // Airports within 7 degrees of the destination to choose from; the
+    // choice becomes the alternate and may join the alternates list.
+    void ChooseAlternate(const std::string& Ident, long double Lat, long double Lon);
+    void mnuFpWizardClick();
+    void ActionTimeOfArrivalExecute();
 
     // ---- database (mainmap.cpp)
     void ClearNavDatabase();
@@ -397,6 +451,8 @@ public:
     bool ExecuteManualAlt(const std::string& Name, int& Speed, int& Alt) override;
     TDepartureChoice AskDeparturePosition(const IPlanNavaidLookup& Lookup,
                                           const std::vector<TLegRecord>& Legs) override;
+    bool ChooseProcedure(const TXMLDPSTARType& Document, int Kind, const std::string& Caption,
+                         const std::string& Label, int& Row) override;
 
     // ---- IStatusCaption (the aircraft file shows its progress in the caption)
     std::string GetCaption() const override;
@@ -464,6 +520,35 @@ private:
     void ReleaseServiceStore();
     // A new user fix in the fixes layer with its index entry (main_navtools.cpp).
     void AddUserFix(const _tag_fix_rec& Record);
+    // The plan after New: empty, untitled, the window's title reset.
+    void StartUntitledPlan();
+
+    // ---- plan editing (main_planedit.cpp)
+    enum class TPlanDragSource { None, List, Map, Panel };
+    TPlanDragSource DragSourceOf(const QMimeData& Data) const;
+    bool PlanLocked() const;
+    void ConnectPlanEditActions(const std::function<void(const char*, std::function<void()>)>& On);
+    void PlanEditUpdate();
+    // The navaid into the plan at Index, the list quiet meanwhile; with
+    // DropAlternate a leg that went in removes the alternate.
+    void InsertNavaidAt(int Index, const TPlanNavaidRef& Navaid, bool DropAlternate);
+    void InsertNavaidBeforeChosenLeg(const TPlanNavaidRef& Navaid);
+    void StartLegDrag();
+    // Runs a drag of Data (taken over) from Source: through RunDrag when set.
+    void RunDragFrom(QWidget* Source, QMimeData* Data, Qt::DropAction Action);
+    // The conversions need a leg; false (after saying so) without one, or
+    // quietly while the plan is locked.
+    bool PlanReadyForConversion();
+    // The events of the list of legs and of the current-navaid panel that
+    // the plan editing takes; true when one was taken.
+    bool PlanEditEvent(QObject* Watched, QEvent* Event);
+    // The panel's focused item when the plan takes it (Airways: also kinds
+    // 13 and 14), else nullptr.
+    QTreeWidgetItem* PanelItemForPlan(bool Airways) const;
+    // The focused panel item into the plan at Index.
+    void SendPanelItemToPlan(int Index, bool DropAlternate);
+    const TAirportInfo* AirportAt(int Index) const;
+    QPoint legDragStart_{-1, -1};
 
     // ---- file dialogs (main_filedialog.cpp)
     // What a command asks its file dialog for. Filter is "Caption|pattern|

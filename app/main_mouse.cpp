@@ -16,8 +16,6 @@
 #include <QMimeData>
 #include <QTreeWidget>
 
-#include <sstream>
-
 #include "app/main_mouse.h"
 #include "app/mainmsgs.h"
 #include "app/mapdraw.h"
@@ -31,39 +29,6 @@
 #include "plan/ui/navloglist.h"
 
 const char* const TfrmKvxMain::NavaidMimeType = "application/x-kvx-navaid";
-
-namespace {
-
-// The plan's kind code of a navaid the list of legs takes; 0 for any other object.
-int PlanKind(const TGlobeObject* Object)
-{
-    if (dynamic_cast<const TVorObject*>(Object))
-        return kcVor;
-    if (dynamic_cast<const TNdbObject*>(Object))
-        return kcNdb;
-    if (dynamic_cast<const TGpsObject*>(Object))
-        return kcGps;
-    if (dynamic_cast<const TFixObject*>(Object))
-        return kcFix;
-    if (dynamic_cast<const TAirportObject*>(Object))
-        return kcAirport;
-    return 0;
-}
-
-// "kind index" of a dragged navaid; false for anything else.
-bool ReadNavaidData(const QMimeData& Data, TPlanNavaidRef& Navaid)
-{
-    if (!Data.hasFormat(TfrmKvxMain::NavaidMimeType))
-        return false;
-    std::istringstream in(Data.data(TfrmKvxMain::NavaidMimeType).toStdString());
-    TPlanNavaidRef ref;
-    if (!(in >> ref.Kind >> ref.Index) || ref.Index < 0)
-        return false;
-    Navaid = ref;
-    return true;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Wiring
@@ -117,8 +82,13 @@ void TfrmKvxMain::CreateMapMenu()
 {
     popMap = new QMenu(this);
     popMap->setObjectName("popMap");
+    // "Send To Plan" with its two commands first.
+    QMenu* send = popMap->addMenu(Action("ActionSendToPlan")->text());
+    send->setObjectName("popSendToPlan");
+    send->addAction(Action("ActionAddAsLast"));
+    send->addAction(Action("ActionInsertBefore"));
     const std::initializer_list<const char*> names = {
-        "ActionAddAsLast", "ActionInsertBefore", "", "ActionCenterOn", "ActionZoomIn", "ActionZoomOut",
+        "", "ActionCenterOn", "ActionZoomIn", "ActionZoomOut",
         "ActionZoomAll", "ActionZoomWindow", "ActionZoomBack", "", "ActionRotateLeft", "ActionRotateRight",
         "ActionRotateTop", "ActionRotateBottom", "ActionRotateReset", "", "ActionMapLayers", "ActionViewFullScreen",
         "", "ActionViewDatabase", "ActionFindDatabase"};
@@ -132,30 +102,9 @@ void TfrmKvxMain::CreateMapMenu()
 
 bool TfrmKvxMain::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (lstPlan && Watched == lstPlan->viewport()) {
-        switch (Event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDragMoveEvent*>(Event);
-            TPlanNavaidRef navaid;
-            if (!ReadNavaidData(*e->mimeData(), navaid))
-                return false;  // files and the list's own drags go on to the list
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* e = static_cast<QDropEvent*>(Event);
-            if (!lstPlanDragDrop(*e->mimeData(), e->position().toPoint()))
-                return false;
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-            return true;
-        }
-        default:
-            break;
-        }
-    } else if (Watched == treeLayers && Event->type() == QEvent::FocusIn) {
+    if (PlanEditEvent(Watched, Event))
+        return true;
+    if (Watched == treeLayers && Event->type() == QEvent::FocusIn) {
         // TreeLayersEnter: the map's hover hint goes away.
         if (mouse_)
             mouse_->HideMapHint();
@@ -205,31 +154,16 @@ void TfrmKvxMain::StartDragToPlan(TGlobeObject* Object)
     auto* data = new QMimeData;
     data->setData(NavaidMimeType, QByteArray::number(kind) + ' ' + QByteArray::number(Object->Index()));
     data->setText(QString::fromStdString(Object->Title));
-    auto* drag = new QDrag(Map);
-    drag->setMimeData(data);
+    RunDragFrom(Map, data, Qt::CopyAction);
+}
+
+void TfrmKvxMain::RunDragFrom(QWidget* Source, QMimeData* Data, Qt::DropAction Action)
+{
+    auto* drag = new QDrag(Source);
+    drag->setMimeData(Data);
     if (RunDrag)
         RunDrag(*drag);
     else
-        drag->exec(Qt::CopyAction);
+        drag->exec(Action);
     drag->deleteLater();
-}
-
-bool TfrmKvxMain::lstPlanDragDrop(const QMimeData& Data, const QPoint& Pos)
-{
-    TPlanNavaidRef navaid;
-    if (!FFlightPlan || !ReadNavaidData(Data, navaid))
-        return false;
-    int index = FFlightPlan->LegCount();
-    if (QTreeWidgetItem* row = lstPlan->itemAt(Pos)) {
-        const int at = lstPlan->indexOfTopLevelItem(row);
-        if (at >= 0 && at < index)
-            index = at;
-    }
-    {
-        // The list reports no changes while the plan rebuilds it.
-        const QSignalBlocker block(lstPlan);
-        FFlightPlan->InsertNavaid(index, navaid);
-    }
-    UpdateActions();
-    return true;
 }

@@ -50,6 +50,11 @@ void TfrmKvxMain::mnuFlightPlanNewClick()
 {
     if (QuerySavePlan() == IDCANCEL)
         return;
+    StartUntitledPlan();
+}
+
+void TfrmKvxMain::StartUntitledPlan()
+{
     FFlightPlan->Clear();
     FFlightPlan->Recalculate();
     Map->Redraw();

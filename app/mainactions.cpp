@@ -102,6 +102,7 @@ const TActionRow PlainActions[] = {
     {"ActionRemoveDp", "&Remove DP", nullptr},
     {"ActionRemoveStar", "Remove &STAR", nullptr},
     {"ActionInsertApproach", "Insert &approach", nullptr},
+    {"ActionRemoveApproach", "R&emove approach", nullptr},
     {"ActionConvertToDpStar", "&Convert to DP-STAR", "Ctrl+Shift+9"},
     {"ActionConvertToTransition", "Con&vert to transition", "Ctrl+Shift+7"},
     {"ActionAutoRoute", "&Auto-Route", nullptr},
@@ -434,7 +435,8 @@ void TfrmKvxMain::CreateMenus()
     add(altitude, {"ActionAltitudeAircraft", "ActionAltitudeAutomatic", "ActionAltitudeManual"});
     add(plan, {"ActionUseTocBod", "ActionAircraft", "ActionSetWind"});
     QMenu* dpstar = menu(plan, "ActionDpStar");
-    add(dpstar, {"ActionInsertDp", "ActionInsertStar", "ActionRemoveDp", "ActionRemoveStar", "ActionInsertApproach"});
+    add(dpstar, {"ActionInsertDp", "ActionInsertStar", "ActionRemoveDp", "ActionRemoveStar", "ActionInsertApproach",
+                 "ActionRemoveApproach"});
     QAction* convert = plan->addAction("&Convert to DP-STAR/Approach");
     convert->setObjectName("mnuConvertDpStar");
     connect(convert, &QAction::triggered, Action("ActionConvertToDpStar"), &QAction::trigger);
@@ -654,6 +656,7 @@ void TfrmKvxMain::ConnectActions()
         FFlightPlan->AutoRoute();
         QApplication::restoreOverrideCursor();
     });
+    ConnectPlanEditActions(on);
     on("ActionWhatsThis", [] { QWhatsThis::enterWhatsThisMode(); });
     // F1 anywhere in the program asks for the main help context.
     auto* help = new QAction(this);
@@ -677,10 +680,11 @@ void TfrmKvxMain::UpdateActions()
     ActionSaveFlightPlanUpdate();
     ActionRecentPlansUpdate();
     ActionInsertVorRadialUpdate();
-    // The alternate commands need a leg; finding one comes with its own command.
+    // The alternate commands need a leg.
     const bool hasLegs = FFlightPlan && FFlightPlan->LegCount() > 0;
     Action("ActionAlternate")->setEnabled(hasLegs);
     Action("ActionRemoveAlternate")->setEnabled(hasLegs);
+    PlanEditUpdate();
 }
 
 // ---------------------------------------------------------------------------

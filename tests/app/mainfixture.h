@@ -5,9 +5,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "map/ui/Globe3.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "core/kvxutils.h"
@@ -54,6 +58,21 @@ protected:
         if (Width > 0 && Height > 0)
             w->resize(Width, Height);
         w->show();
+        return w;
+    }
+
+    // The window on a flat map at 100 pixels a degree centred on Lon, Lat
+    // (degrees), without scroll bars, so the map's centre is the widget's;
+    // the current-navaid panel shown.
+    std::unique_ptr<TfrmKvxMain> StartFlatMap(double Lon, double Lat)
+    {
+        auto w = Start(1000, 800);
+        w->Action("ActionSsNone")->trigger();
+        w->Action("ActionCartesian")->trigger();
+        w->Map->SetZoom(100.0L / GlobeUnitsPerDegree);
+        w->Map->CenterOn(static_cast<int32_t>(std::lround(Lon * GlobeUnitsPerDegree)),
+                         static_cast<int32_t>(std::lround(Lat * GlobeUnitsPerDegree)));
+        w->CurrentNavaidDockPanel->show();
         return w;
     }
 

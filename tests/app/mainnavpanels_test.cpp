@@ -55,12 +55,7 @@ protected:
     // bars: the canvas centre is the widget's.
     std::unique_ptr<TfrmKvxMain> Start()
     {
-        auto w = TMainWindowFixture::Start(1000, 800);
-        w->Action("ActionSsNone")->trigger();
-        w->Action("ActionCartesian")->trigger();
-        w->Map->SetZoom(100.0L / GlobeUnitsPerDegree);
-        w->Map->CenterOn(Units(8.5), Units(50));
-        w->CurrentNavaidDockPanel->show();
+        auto w = StartFlatMap(8.5, 50);
         w->DpStarDockPanel->show();
         return w;
     }
