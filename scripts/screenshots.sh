@@ -15,12 +15,14 @@ export KVX_DATA_DIR="$scratch/data" KVX_PROGRAM_DIR="$PWD/build/bin"
 mkdir -p "$KVX_DATA_DIR" docs/screenshots
 build/tools/mksample data/sample/airports.csv data/sample/WMM2025.COF "$scratch/sample" >/dev/null
 build/tools/kvxmkdb --startup "$scratch/sample" >/dev/null
-xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/screens docs/screenshots ActionSpherical ActionMercator
+xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/screens docs/screenshots ActionSpherical ActionMercator PlanEditing
 
 # The navaid panels read the airport's procedure file: a made-up one for
 # KSEA (fictional, not for navigation) in a program folder of links to build/bin.
 cp -rs "$PWD/build/bin/." "$scratch/bin"
 mkdir -p "$scratch/bin/dpstar"
+# A link to the sample KSEA.xml goes first: writing through it would change the build's copy.
+rm -f "$scratch/bin/dpstar/KSEA.xml"
 cat > "$scratch/bin/dpstar/KSEA.xml" <<'XML'
 <?xml version="1.0"?>
 <DPSTAR>

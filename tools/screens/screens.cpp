@@ -3,9 +3,11 @@
 // it starts the planner as a user would, plans Seattle to Boise with the
 // automatic routing, centres the map on the route and saves a picture of the
 // window as it opened (Start.png) and one per projection named on the
-// command line.
+// command line. The name PlanEditing takes a plan built with the editing
+// commands instead: a departure, an airway, the routing, an arrival and an
+// approach (PlanEditing.png).
 //
-// Usage: screens OUTDIR [PROJECTION_ACTION ...]   (e.g. ActionSpherical)
+// Usage: screens OUTDIR [PROJECTION_ACTION | PlanEditing ...]   (e.g. ActionSpherical)
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -17,13 +19,20 @@
 #include <string>
 #include <vector>
 
+#include <QDockWidget>
+#include <QTreeWidget>
+
 #include "app/main.h"
 #include "tools/screens/settle.h"
 #include "app/main_startup.h"
+#include "core/kvxmath.h"
 #include "core/navdbrec.h"
+#include "core/ui/editlistbox.h"
 #include "map/navaids.h"
 #include "map/ui/Globe3.h"
 #include "plan/plnobj.h"
+#include "plan/ui/lbform.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -34,6 +43,68 @@ int AirportIndex(TfrmKvxMain& Main, const char* Icao)
         if (auto* a = dynamic_cast<TAirportObject*>(layer->GetObject(i)); a && a->Title == Icao)
             return i;
     return -1;
+}
+
+// The intersection with an airway segment of two neighbours that lies
+// nearest the point (degrees); nullptr without one.
+TGpsObject* AirwayNear(TfrmKvxMain& Main, long double Lat, long double Lon, const _tag_rte_rec_v4*& Segment)
+{
+    TGpsObject* best = nullptr;
+    long double bestDistance = 1e30L;
+    TGpsLayer* layer = Main.GpsLayer();
+    for (int i = 0; layer && i < layer->ObjectCount(); ++i) {
+        auto* gps = dynamic_cast<TGpsObject*>(layer->GetObject(i));
+        if (!gps)
+            continue;
+        for (const _tag_rte_rec_v4& s : gps->Segments()) {
+            if (!s.PrevIdent || !s.NextIdent)
+                continue;
+            const long double d = GreatCircleDistance(Lat, Lon, GlobeUnitsToDegrees(gps->Record().Lat),
+                                                      GlobeUnitsToDegrees(gps->Record().Lon));
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = gps;
+                Segment = &s;
+            }
+        }
+    }
+    return best;
+}
+
+// Seattle to Boise built with the editing commands: the departure, an
+// airway on the way, the arrival and the approach, the gap routed. The
+// procedure choices take the first procedure of each list.
+bool BuildEditedPlan(TfrmKvxMain& Main, int Sea, int Boi, int Geg)
+{
+    TFlightPlanObject* plan = Main.FlightPlan();
+    plan->Clear();
+    plan->InsertNavaid(0, {kcAirport, Sea});
+    plan->InsertNavaid(1, {kcAirport, Boi});
+    const TModalRunner previous = SetModalRunner([](QDialog& d) {
+        if (auto* list = dynamic_cast<TfrmLbForm*>(&d))
+            list->ListBox->setCurrentRow(0);
+        return int(QDialog::Accepted);
+    });
+    plan->InsertDp();
+    // An airway about a third of the way, entered after the departure.
+    const _tag_rte_rec_v4* segment = nullptr;
+    TGpsObject* node = AirwayNear(Main, 46.4L, -120.3L, segment);
+    if (node)
+        plan->InsertAirway(*segment, node->Record(), plan->LegCount() - 1);
+    plan->InsertStar();
+    plan->InsertApproach();
+    SetModalRunner(previous);
+    plan->AutoRoute();
+    if (Geg >= 0)
+        plan->SetAlternate(static_cast<TAirportObject*>(Main.AirportLayer()->GetObject(Geg))->Record());
+    if (node) {
+        // The current-navaid panel shows the airway's intersection.
+        Main.Map->SetSelectedObject(node);
+        Main.CurrentNavaidDockPanel->show();
+        Main.CurrentNavaidDockPanel->raise();
+        Main.ShowCurrentNavaid(node);
+    }
+    return node != nullptr;
 }
 
 }  // namespace
@@ -84,6 +155,22 @@ int main(int argc, char** argv)
             ++failures;
         }
         for (const std::string& name : projections) {
+            if (name == "PlanEditing") {
+                if (sea < 0 || boi < 0 || !BuildEditedPlan(Main, sea, boi, geg)) {
+                    std::fprintf(stderr, "screens: no airway for the edited plan\n");
+                    ++failures;
+                }
+                if (QAction* action = Main.Action("ActionSpherical"))
+                    action->trigger();
+                const auto lon = static_cast<int32_t>(-119.4 * 5400000), lat = static_cast<int32_t>(45.6 * 5400000);
+                Main.Map->CenterOn(lon, lat);
+                Main.Map->SetZoom(1.9e-5L);
+                Main.ShowMapCenter(lon, lat);
+                Main.ShowMapScale();
+                Main.Map->Redraw();
+                shoot(name);
+                continue;
+            }
             if (QAction* action = Main.Action(name))
                 action->trigger();
             // Between Seattle and Boise, about 450 NM across the map.
