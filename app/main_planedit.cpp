@@ -187,7 +187,7 @@ void TfrmKvxMain::PlanEditUpdate()
 
 void TfrmKvxMain::InsertNavaidAt(int Index, const TPlanNavaidRef& Navaid, bool DropAlternate)
 {
-    const int before = FFlightPlan->LegCount();
+    const int before = FFlightPlan->UserLegCount();
     {
         // The list reports no changes while the plan rebuilds it.
         const QSignalBlocker block(lstPlan);
@@ -195,7 +195,7 @@ void TfrmKvxMain::InsertNavaidAt(int Index, const TPlanNavaidRef& Navaid, bool D
     }
     // Only a leg that went in ends the plan anew and lets the alternate go; a
     // cancelled speed-and-altitude question changes nothing.
-    if (DropAlternate && FFlightPlan->LegCount() != before && FFlightPlan->HasAlternate())
+    if (DropAlternate && FFlightPlan->UserLegCount() != before && FFlightPlan->HasAlternate())
         FFlightPlan->ClearAlternate();
     UpdateActions();
 }
@@ -269,12 +269,12 @@ void TfrmKvxMain::SendPanelItemToPlan(int Index, bool DropAlternate)
         return;
     }
     // The airway entered at the intersection two levels up.
-    const int before = FFlightPlan->LegCount();
+    const int before = FFlightPlan->UserLegCount();
     {
         const QSignalBlocker block(lstPlan);
         FFlightPlan->InsertAirway(*what.Segment, static_cast<const TGpsObject*>(what.Object)->Record(), Index);
     }
-    if (DropAlternate && FFlightPlan->LegCount() != before && FFlightPlan->HasAlternate())
+    if (DropAlternate && FFlightPlan->UserLegCount() != before && FFlightPlan->HasAlternate())
         FFlightPlan->ClearAlternate();
     UpdateActions();
 }

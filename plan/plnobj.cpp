@@ -154,6 +154,12 @@ int TFlightPlanObject::UserLegIndex(int Index) const
     return leg && IsComputedKind(leg->wType) ? -1 : Index;
 }
 
+int TFlightPlanObject::UserLegCount() const
+{
+    return static_cast<int>(
+        std::count_if(legs_.begin(), legs_.end(), [](const TLegRecord& leg) { return !IsComputedKind(leg.wType); }));
+}
+
 void TFlightPlanObject::NextUserWaypointIdent()
 {
     userIdent_ = UserWaypointIdent(userCounter_);

@@ -89,6 +89,8 @@ public:
     void ClearLegs();
     // -1 for a computed leg (top of climb, begin of descent, both).
     int UserLegIndex(int Index) const;
+    // The legs the user placed (computed legs not counted).
+    int UserLegCount() const;
     // The next five-letter ident into UserWaypointIdentText; the counter advances.
     void NextUserWaypointIdent();
     const std::string& UserWaypointIdentText() const { return userIdent_; }

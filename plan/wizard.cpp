@@ -7,16 +7,6 @@
 #include "plan/plannavaids.h"
 #include "plan/plnobj.h"
 
-namespace {
-int UserLegCount(const TFlightPlanObject& Plan)
-{
-    int n = 0;
-    for (int i = 0; i < Plan.LegCount(); ++i)
-        n += Plan.UserLegIndex(i) >= 0;
-    return n;
-}
-}  // namespace
-
 int FindAirportTypeAhead(const IPlanNavaids& Navaids, const std::string& Text)
 {
     std::string key = Text.substr(0, 4);
@@ -53,10 +43,10 @@ bool CreateWizardPlan(TFlightPlanObject& Plan, const IPlanNavaids& Navaids, int 
         return false;
     Plan.Clear();
     Plan.InsertNavaid(0, TPlanNavaidRef{kcAirport, Departure});
-    if (UserLegCount(Plan) != 1)
+    if (Plan.UserLegCount() != 1)
         return false;
     Plan.InsertNavaid(Plan.LegCount(), TPlanNavaidRef{kcAirport, Destination});
-    if (UserLegCount(Plan) != 2)
+    if (Plan.UserLegCount() != 2)
         return false;
     if (BeforeRouting)
         BeforeRouting();
