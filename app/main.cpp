@@ -233,9 +233,12 @@ TfrmKvxMain::~TfrmKvxMain()
     Map->OnRender = nullptr;
     Map->OnPaintGraticule = nullptr;
     Map->OnKeyDown = nullptr;
-    if (lstPlan)
+    if (lstPlan) {
+        lstPlan->removeEventFilter(this);
         lstPlan->viewport()->removeEventFilter(this);
+    }
     TreeCurrentNavaid->removeEventFilter(this);
+    TreeCurrentNavaid->viewport()->removeEventFilter(this);
     treeLayers->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);

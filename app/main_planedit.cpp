@@ -296,14 +296,20 @@ void TfrmKvxMain::ActionInsertBefore2Execute()
 
 bool TfrmKvxMain::TreeCurrentNavaidMouseDown(Qt::MouseButton Button, const QPoint& Pos)
 {
+    // The pressed item becomes the focused one, which the menu's commands
+    // and a drag take. A press beside the items, or on the branch arrow left
+    // of an item's text, is the tree's own.
+    QTreeWidgetItem* pressed = TreeCurrentNavaid->itemAt(Pos);
+    const bool onItem = pressed && TreeCurrentNavaid->visualItemRect(pressed).contains(Pos);
+    if (onItem)
+        TreeCurrentNavaid->setCurrentItem(pressed);
     if (Button == Qt::RightButton) {
         popCurrentNavaid->popup(TreeCurrentNavaid->viewport()->mapToGlobal(Pos));
         return true;
     }
-    // The pressed item becomes the focused one, and a navaid or an airway
-    // goes on its way to the list of legs at once.
-    if (QTreeWidgetItem* item = TreeCurrentNavaid->itemAt(Pos))
-        TreeCurrentNavaid->setCurrentItem(item);
+    // A navaid or an airway goes on its way to the list of legs at once.
+    if (!onItem)
+        return false;
     QTreeWidgetItem* item = PanelItemForPlan(true);
     if (!item)
         return false;

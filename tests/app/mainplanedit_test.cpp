@@ -243,10 +243,29 @@ TEST_F(MainPlanEdit, PanelCommandsSendANavaidOrAnAirway)
     QTest::mousePress(w->TreeCurrentNavaid->viewport(), Qt::LeftButton, {},
                       w->TreeCurrentNavaid->visualItemRect(airway->child(0)).center());
     EXPECT_EQ(drags, 1);
+    // Nor does a press on the root's branch arrow, which only folds it, or
+    // one below the items.
+    QTreeWidgetItem* root = w->TreeCurrentNavaid->topLevelItem(0);
+    w->TreeCurrentNavaid->scrollToItem(root);
+    const QRect rootRect = w->TreeCurrentNavaid->visualItemRect(root);
+    ASSERT_TRUE(root->isExpanded());
+    QTest::mouseClick(w->TreeCurrentNavaid->viewport(), Qt::LeftButton, {},
+                      QPoint(rootRect.left() - w->TreeCurrentNavaid->indentation() / 2, rootRect.center().y()));
+    EXPECT_FALSE(root->isExpanded());
+    const QPoint below = rootRect.center() + QPoint(0, 2 * rootRect.height());
+    ASSERT_EQ(w->TreeCurrentNavaid->itemAt(below), nullptr);
+    QTest::mousePress(w->TreeCurrentNavaid->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(drags, 1);
     w->RunDrag = nullptr;
+    root->setExpanded(true);
 
-    // The right button opens the panel's menu with "Send To Plan".
-    QTest::mousePress(w->TreeCurrentNavaid->viewport(), Qt::RightButton, {}, at);
+    // The right button focuses the item under it and opens the panel's menu
+    // with "Send To Plan".
+    w->TreeCurrentNavaid->setCurrentItem(root);
+    w->TreeCurrentNavaid->scrollToItem(airway);
+    QTest::mousePress(w->TreeCurrentNavaid->viewport(), Qt::RightButton, {},
+                      w->TreeCurrentNavaid->visualItemRect(airway).center());
+    EXPECT_EQ(w->TreeCurrentNavaid->currentItem(), airway);
     EXPECT_TRUE(w->popCurrentNavaid->isVisible());
     EXPECT_TRUE(w->popCurrentNavaid->findChild<QMenu*>("popSendToPlan2"));
     w->popCurrentNavaid->hide();
