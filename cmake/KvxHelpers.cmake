@@ -80,6 +80,14 @@ function(kvx_add_test_area name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test sources share gtest, the standard library and (for window tests) the
+  # Qt Widgets headers: parsing them once per binary halves the build.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional> <algorithm> <filesystem>)
+  if(T_WIDGETS)
+    target_precompile_headers(${name} PRIVATE <QtWidgets/QtWidgets>)
+  elseif(T_GUI)
+    target_precompile_headers(${name} PRIVATE <QtGui/QtGui>)
+  endif()
   # One process per binary: starting a sanitized Qt test process costs far
   # more than most tests, and the binaries keep their tests independent.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
