@@ -13,10 +13,22 @@ const QEvent::Type kPostedMessageEvent = static_cast<QEvent::Type>(QEvent::regis
 
 class TPostedMessage : public QEvent {
 public:
-    TPostedMessage(UINT msg, WPARAM w, LPARAM l) : QEvent(kPostedMessageEvent), Msg(msg), W(w), L(l) {}
+    TPostedMessage(UINT msg, WPARAM w, LPARAM l, void (*release)(LPARAM) = nullptr)
+        : QEvent(kPostedMessageEvent), Msg(msg), W(w), L(l), Release(release)
+    {
+    }
+    // Qt deletes the events still queued for a receiver that is deleted: an
+    // owned payload that never reached its receiver is freed here.
+    ~TPostedMessage() override
+    {
+        if (Release && !Delivered)
+            Release(L);
+    }
     UINT Msg;
     WPARAM W;
     LPARAM L;
+    void (*Release)(LPARAM);
+    bool Delivered = false;
 };
 
 // Live handles. PostMessage may run on any thread: it looks the handle up and
@@ -55,6 +67,7 @@ struct TWindowHost::Impl : public QObject {
         if (e->type() != kPostedMessageEvent)
             return QObject::event(e);
         auto* m = static_cast<TPostedMessage*>(e);
+        m->Delivered = true;
         Owner->WindowProc(m->Msg, m->W, m->L);
         return true;
     }
@@ -93,11 +106,16 @@ struct TWindowHostAccess {
 
 int PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    return PostMessageOwned(wnd, msg, wParam, lParam, nullptr);
+}
+
+int PostMessageOwned(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*Release)(LPARAM))
+{
     std::lock_guard lock(RegistryMutex());
     TWindowHost* host = LiveHost(wnd);
     if (!host)
         return 0;
-    QCoreApplication::postEvent(TWindowHostAccess::Receiver(host), new TPostedMessage(msg, wParam, lParam));
+    QCoreApplication::postEvent(TWindowHostAccess::Receiver(host), new TPostedMessage(msg, wParam, lParam, Release));
     return 1;
 }
 

@@ -74,6 +74,11 @@ KVXPLATFORM_API LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
 // Queues the message to the thread that created the host; FALSE (0) for a
 // handle that is gone. Safe from any thread.
 KVXPLATFORM_API int PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// As PostMessage, for a message whose lParam the receiver owns (a copy made
+// for it): when the message is never delivered because its receiver goes
+// first, Release(lParam) frees it instead. On FALSE nothing was queued and
+// the caller still owns lParam.
+KVXPLATFORM_API int PostMessageOwned(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*Release)(LPARAM));
 // True while the handle belongs to a live host.
 KVXPLATFORM_API bool IsWindow(HWND wnd);
 // The live host behind the handle, or nullptr: for code in the host's own

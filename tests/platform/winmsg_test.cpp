@@ -132,3 +132,22 @@ TEST(WindowMessages, PostingWhileTheHostIsFreedIsSafe)
     QCoreApplication::processEvents();
     SUCCEED() << posted.load() << " messages posted";
 }
+
+TEST(WindowMessages, AnOwnedPayloadIsFreedWhenItsReceiverGoesFirst)
+{
+    static std::vector<LPARAM> released;
+    released.clear();
+    auto release = [](LPARAM l) { released.push_back(l); };
+    {
+        TRecorder delivered;
+        EXPECT_EQ(PostMessageOwned(delivered.Handle(), WM_USER + 1, 0, 11, release), 1);
+        ProcessEventsUntil([&] { return delivered.Seen.size() == 1; });
+        ASSERT_EQ(delivered.Seen.size(), 1u);
+        TRecorder gone;
+        EXPECT_EQ(PostMessageOwned(gone.Handle(), WM_USER + 1, 0, 22, release), 1);
+    }
+    // The delivered payload belongs to its receiver; the undelivered one was freed.
+    EXPECT_EQ(released, std::vector<LPARAM>{22});
+    EXPECT_EQ(PostMessageOwned(nullptr, WM_USER + 1, 0, 33, release), 0);
+    EXPECT_EQ(released, std::vector<LPARAM>{22}) << "on failure the caller keeps the payload";
+}
