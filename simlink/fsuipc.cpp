@@ -1,0 +1,511 @@
+// The FSUIPC client over the WebSocket interface: the socket on a thread of
+// its own, and the exchange logic on the caller's thread.
+#include "simlink/fsuipc.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "platform/numbers.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+const char* const kResultTexts[] = {
+    "Successful operation",
+    "Attempt to Open when already Open",
+    "Cannot link to FSUIPC or WideClient",
+    "Failed to Register common message with Windows",
+    "Failed to create Atom for mapping filename",
+    "Failed to create a file mapping object",
+    "Failed to open a view to the file map",
+    "Incorrect version of FSUIPC, or not FSUIPC",
+    "Sim is not version requested",
+    "Call cannot execute, link not Open",
+    "Call cannot execute: no requests accumulated",
+    "IPC timed out all retries",
+    "IPC sendmessage failed all retries",
+    "IPC request contains bad data",
+    "Maybe running on WideClient, but FS not running on Server, or wrong FSUIPC",
+    "Read or Write request cannot be added, memory for Process is full",
+};
+
+// One exchange carries at most this much, as the classic interface's
+// request block did; beyond it a request is refused with code 15.
+constexpr size_t kMaxPieces = 1024;
+constexpr size_t kMaxBytes = 32 * 1024;
+// An answer beyond this size is not the interface's: the link drops it.
+constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+
+} // namespace
+
+const char* FsuipcResultText(uint32_t Code)
+{
+    return Code < std::size(kResultTexts) ? kResultTexts[Code] : "Unknown error";
+}
+
+std::string FsuipcConnectErrorText(uint32_t Code)
+{
+    return Format("Cannot connect to Flight Simulator error #%d\r(%s)",
+                  {static_cast<int64_t>(Code), FsuipcResultText(Code)});
+}
+
+// ---- The socket -------------------------------------------------------------
+
+// The WebSocket and its own thread. The socket object lives on that thread
+// and is only touched there; the caller's thread sends through queued calls
+// and takes what arrives from the inbox.
+class TFsuipcClient::TLink {
+public:
+    enum class TWait { Message, Timeout, Closed };
+
+    TLink()
+    {
+        ctx_ = new QObject;
+        ctx_->moveToThread(&thread_);
+        thread_.start();
+    }
+
+    ~TLink()
+    {
+        // The context, and the socket with it, are deleted on their own
+        // thread as it finishes.
+        QMetaObject::invokeMethod(ctx_, [this] { ctx_->deleteLater(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+
+    // 0, or the code of the failure.
+    uint32_t Open(const QUrl& Url, int TimeoutMs)
+    {
+        {
+            std::lock_guard l(mutex_);
+            state_ = TState::Connecting;
+            openResult_ = FSUIPC_ERR_OK;
+            dropCode_ = FSUIPC_ERR_SENDMSG;
+            inbox_.clear();
+        }
+        QMetaObject::invokeMethod(ctx_, [this, Url] { StartOpen(Url); }, Qt::QueuedConnection);
+        std::unique_lock l(mutex_);
+        if (cv_.wait_for(l, std::chrono::milliseconds(TimeoutMs), [this] { return state_ != TState::Connecting; }))
+            return openResult_;
+        l.unlock();
+        // No answer in time: a server that took the connection but not the
+        // handshake counts as silent (11), one never reached as absent (2).
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            ctx_,
+            [this, &reached] {
+                reached = socket_ && !socket_->peerAddress().isNull();
+                Abort();
+            },
+            Qt::BlockingQueuedConnection);
+        SetClosed();
+        return reached ? FSUIPC_ERR_TIMEOUT : FSUIPC_ERR_NOFS;
+    }
+
+    void Close()
+    {
+        QMetaObject::invokeMethod(ctx_, [this] { Abort(); }, Qt::BlockingQueuedConnection);
+        SetClosed();
+    }
+
+    bool IsOpen()
+    {
+        std::lock_guard l(mutex_);
+        return state_ == TState::Open;
+    }
+
+    bool Send(const QByteArray& Text)
+    {
+        if (!IsOpen())
+            return false;
+        QMetaObject::invokeMethod(
+            ctx_,
+            [this, Text] {
+                if (socket_)
+                    socket_->sendTextMessage(QString::fromUtf8(Text));
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    // The next message that arrived, waiting until Deadline at most.
+    TWait Next(QByteArray& Text, TClock::time_point Deadline)
+    {
+        std::unique_lock l(mutex_);
+        cv_.wait_until(l, Deadline, [this] { return !inbox_.empty() || state_ != TState::Open; });
+        if (!inbox_.empty()) {
+            Text = std::move(inbox_.front());
+            inbox_.pop_front();
+            return TWait::Message;
+        }
+        return state_ != TState::Open ? TWait::Closed : TWait::Timeout;
+    }
+
+    // The code a dropped connection leaves: 13 when it was dropped over an
+    // answer too big to be the interface's, else 12.
+    uint32_t DropCode()
+    {
+        std::lock_guard l(mutex_);
+        return dropCode_;
+    }
+
+private:
+    enum class TState { Closed, Connecting, Open };
+
+    // ---- On the socket's thread.
+
+    void StartOpen(const QUrl& Url)
+    {
+        Abort();
+        socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, ctx_);
+        socket_->setMaxAllowedIncomingMessageSize(kMaxAnswerBytes);
+        socket_->setMaxAllowedIncomingFrameSize(kMaxAnswerBytes);
+        QWebSocket* s = socket_;
+        QObject::connect(s, &QWebSocket::connected, ctx_, [this, s] {
+            if (s != socket_)
+                return;
+            if (s->subprotocol() != QLatin1String("fsuipc")) {
+                Abort();
+                Conclude(FSUIPC_ERR_VERSION);
+                return;
+            }
+            std::lock_guard l(mutex_);
+            if (state_ == TState::Connecting)
+                state_ = TState::Open;
+            cv_.notify_all();
+        });
+        QObject::connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), ctx_,
+                         [this, s](QAbstractSocket::SocketError) {
+                             if (s == socket_)
+                                 Failed(s);
+                         });
+        // A close the socket starts itself (an answer over the size limit)
+        // ends the connection at once, not after the closing handshake.
+        QObject::connect(s, &QWebSocket::aboutToClose, ctx_, [this, s] {
+            if (s == socket_)
+                Failed(s);
+        });
+        QObject::connect(s, &QWebSocket::disconnected, ctx_, [this, s] {
+            if (s != socket_)
+                return;
+            // The error, when there is one, tells more: let it come first.
+            QTimer::singleShot(0, ctx_, [this, s] {
+                if (s == socket_)
+                    Failed(s);
+            });
+        });
+        QObject::connect(s, &QWebSocket::textMessageReceived, ctx_, [this, s](const QString& text) {
+            if (s == socket_)
+                Arrived(text.toUtf8());
+        });
+        QObject::connect(s, &QWebSocket::binaryMessageReceived, ctx_, [this, s](const QByteArray& bytes) {
+            if (s == socket_)
+                Arrived(bytes);
+        });
+        QWebSocketHandshakeOptions options;
+        options.setSubprotocols({QStringLiteral("fsuipc")});
+        socket_->open(QNetworkRequest(Url), options);
+    }
+
+    // The socket failed or closed: while connecting that concludes the open,
+    // afterwards the connection is gone.
+    void Failed(QWebSocket* s)
+    {
+        const bool reached = !s->peerAddress().isNull();
+        const bool tooBig = s->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
+        std::lock_guard l(mutex_);
+        if (state_ == TState::Connecting) {
+            openResult_ = reached ? FSUIPC_ERR_VERSION : FSUIPC_ERR_NOFS;
+        } else if (state_ == TState::Open) {
+            dropCode_ = tooBig ? FSUIPC_ERR_DATA : FSUIPC_ERR_SENDMSG;
+        }
+        state_ = TState::Closed;
+        cv_.notify_all();
+    }
+
+    void Conclude(uint32_t Code)
+    {
+        std::lock_guard l(mutex_);
+        openResult_ = Code;
+        state_ = TState::Closed;
+        cv_.notify_all();
+    }
+
+    void Arrived(QByteArray Text)
+    {
+        std::lock_guard l(mutex_);
+        inbox_.push_back(std::move(Text));
+        cv_.notify_all();
+    }
+
+    void Abort()
+    {
+        if (!socket_)
+            return;
+        QWebSocket* s = socket_;
+        socket_ = nullptr;  // late signals of the old socket are ignored
+        s->abort();
+        s->deleteLater();
+    }
+
+    // ---- Either thread.
+
+    void SetClosed()
+    {
+        std::lock_guard l(mutex_);
+        state_ = TState::Closed;
+        inbox_.clear();
+        cv_.notify_all();
+    }
+
+    QThread thread_;
+    QObject* ctx_ = nullptr;
+    QWebSocket* socket_ = nullptr;  // socket thread only
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    TState state_ = TState::Closed;
+    uint32_t openResult_ = FSUIPC_ERR_OK;
+    uint32_t dropCode_ = FSUIPC_ERR_SENDMSG;
+    std::deque<QByteArray> inbox_;
+};
+
+// ---- The client -------------------------------------------------------------
+
+TFsuipcClient::TFsuipcClient() = default;
+
+TFsuipcClient::~TFsuipcClient()
+{
+    Close();
+}
+
+void TFsuipcClient::SetServer(const std::string& Host, uint16_t Port)
+{
+    host_ = Host;
+    port_ = Port;
+}
+
+bool TFsuipcClient::Fail(uint32_t Code)
+{
+    result_ = Code;
+    return false;
+}
+
+bool TFsuipcClient::Open(uint32_t)
+{
+    if (link_ && link_->IsOpen())
+        return Fail(FSUIPC_ERR_OPEN);
+    reads_.clear();
+    writes_.clear();
+    queuedPieces_ = queuedBytes_ = 0;
+    groups_.clear();
+    outstanding_.clear();
+    if (!link_)
+        link_ = std::make_unique<TLink>();
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(QString::fromStdString(host_));
+    url.setPort(port_);
+    url.setPath(QStringLiteral("/fsuipc/"));
+    result_ = url.isValid() && !host_.empty() ? link_->Open(url, timeoutMs_) : FSUIPC_ERR_NOFS;
+    return result_ == FSUIPC_ERR_OK;
+}
+
+void TFsuipcClient::Close()
+{
+    if (link_)
+        link_->Close();
+    link_.reset();
+    reads_.clear();
+    writes_.clear();
+    queuedPieces_ = queuedBytes_ = 0;
+    groups_.clear();
+    outstanding_.clear();
+}
+
+bool TFsuipcClient::IsOpen() const
+{
+    return link_ && link_->IsOpen();
+}
+
+bool TFsuipcClient::Read(uint32_t Offset, int Size, void* Dest, TFsuipcType Type)
+{
+    return Queue(reads_, Offset, Size, Type, static_cast<uint8_t*>(Dest), nullptr);
+}
+
+bool TFsuipcClient::Write(uint32_t Offset, int Size, const void* Source, TFsuipcType Type)
+{
+    return Queue(writes_, Offset, Size, Type, nullptr, static_cast<const uint8_t*>(Source));
+}
+
+bool TFsuipcClient::Queue(std::vector<TRequest>& List, uint32_t Offset, int Size, TFsuipcType Type, uint8_t* Dest,
+                          const uint8_t* Source)
+{
+    if (Size <= 0 || Offset + static_cast<uint64_t>(Size) > 0x10000)
+        return Fail(FSUIPC_ERR_DATA);
+    TRequest r;
+    r.Dest = Dest;
+    if (FsuipcSizeAllowed(Type, Size)) {
+        r.Pieces.push_back({Offset, Type, Size, 0});
+    } else {
+        // Raw bytes: as many unsigned pieces of 4, then 2 and 1 bytes as it takes.
+        for (int at = 0; at < Size;) {
+            const int left = Size - at;
+            const int n = left >= 4 ? 4 : left >= 2 ? 2 : 1;
+            r.Pieces.push_back({Offset + static_cast<uint32_t>(at), TFsuipcType::UInt, n, static_cast<size_t>(at)});
+            at += n;
+        }
+    }
+    if (queuedPieces_ + r.Pieces.size() > kMaxPieces || queuedBytes_ + static_cast<size_t>(Size) > kMaxBytes)
+        return Fail(FSUIPC_ERR_SIZE);
+    r.Bytes.assign(static_cast<size_t>(Size), 0);
+    if (Source)
+        std::memcpy(r.Bytes.data(), Source, static_cast<size_t>(Size));
+    queuedPieces_ += r.Pieces.size();
+    queuedBytes_ += static_cast<size_t>(Size);
+    List.push_back(std::move(r));
+    return true;
+}
+
+QString TFsuipcClient::GroupFor(const std::vector<TRequest>& List, char Kind, std::vector<QByteArray>& Out)
+{
+    QByteArray key(1, Kind);
+    std::vector<TFsuipcOffset> offsets;
+    for (const auto& r : List) {
+        for (const auto& p : r.Pieces) {
+            key += QByteArray::number(p.Address) + ':' + FsuipcTypeName(p.Type) + ':' + QByteArray::number(p.Size) + ';';
+            offsets.push_back({QStringLiteral("o%1").arg(offsets.size()), p.Address, p.Type, p.Size});
+        }
+    }
+    auto it = groups_.find(key);
+    if (it != groups_.end())
+        return it->second;
+    const QString name = QStringLiteral("kvx%1%2").arg(QLatin1Char(Kind)).arg(++groupCount_);
+    groups_[key] = name;
+    Out.push_back(FsuipcDeclareCommand(name, offsets));
+    return name;
+}
+
+bool TFsuipcClient::Process()
+{
+    if (!IsOpen()) {
+        reads_.clear();
+        writes_.clear();
+        queuedPieces_ = queuedBytes_ = 0;
+        return Fail(FSUIPC_ERR_NOTOPEN);
+    }
+    if (reads_.empty() && writes_.empty())
+        return Fail(FSUIPC_ERR_NODATA);
+
+    std::vector<QByteArray> out;
+    QString writeGroup;
+    if (!writes_.empty()) {
+        writeGroup = GroupFor(writes_, 'W', out);
+        std::vector<std::pair<QString, QJsonValue>> values;
+        for (const auto& r : writes_)
+            for (const auto& p : r.Pieces)
+                values.emplace_back(QStringLiteral("o%1").arg(values.size()),
+                                    FsuipcValueFromBytes(p.Type, r.Bytes.data() + p.At, p.Size));
+        out.push_back(FsuipcWriteCommand(writeGroup, values));
+    }
+    const bool copyReads = !reads_.empty();
+    const QString readGroup = copyReads ? GroupFor(reads_, 'R', out) : writeGroup;
+    out.push_back(FsuipcReadCommand(readGroup));
+
+    uint32_t code = FSUIPC_ERR_OK;
+    for (const auto& text : out) {
+        if (!link_->Send(text)) {
+            code = FSUIPC_ERR_SENDMSG;
+            break;
+        }
+    }
+    if (code == FSUIPC_ERR_OK) {
+        ++outstanding_[readGroup];
+        code = Exchange(readGroup, copyReads);
+    }
+    if (code == FSUIPC_ERR_OK && copyReads)
+        for (auto& r : reads_)
+            std::memcpy(r.Dest, r.Bytes.data(), r.Bytes.size());
+    reads_.clear();
+    writes_.clear();
+    queuedPieces_ = queuedBytes_ = 0;
+    result_ = code;
+    return code == FSUIPC_ERR_OK;
+}
+
+uint32_t TFsuipcClient::Exchange(const QString& ReadGroup, bool CopyReads)
+{
+    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs_);
+    for (;;) {
+        QByteArray text;
+        switch (link_->Next(text, deadline)) {
+        case TLink::TWait::Timeout: return FSUIPC_ERR_TIMEOUT;
+        case TLink::TWait::Closed: return link_->DropCode();
+        case TLink::TWait::Message: break;
+        }
+        TFsuipcAnswer answer;
+        if (!ParseFsuipcAnswer(text, answer)) {
+            // Most likely the answer being waited for: count it as taken so
+            // the next exchange stays in step.
+            if (outstanding_[ReadGroup] > 0)
+                --outstanding_[ReadGroup];
+            return FSUIPC_ERR_DATA;
+        }
+        bool done = false;
+        const uint32_t code = TakeAnswer(answer, ReadGroup, CopyReads, done);
+        if (code != FSUIPC_ERR_OK || done)
+            return code;
+    }
+}
+
+uint32_t TFsuipcClient::TakeAnswer(const TFsuipcAnswer& Answer, const QString& ReadGroup, bool CopyReads, bool& Done)
+{
+    if (Answer.Command == QLatin1String("offsets.declare")) {
+        if (Answer.Success)
+            return FSUIPC_ERR_OK;
+        // Declared again at the next exchange.
+        for (auto it = groups_.begin(); it != groups_.end(); ++it)
+            if (it->second == Answer.Name) {
+                groups_.erase(it);
+                break;
+            }
+        return FSUIPC_ERR_DATA;
+    }
+    if (Answer.Command == QLatin1String("offsets.write"))
+        return Answer.Success ? FSUIPC_ERR_OK : FSUIPC_ERR_DATA;
+    if (Answer.Command != QLatin1String("offsets.read"))
+        return FSUIPC_ERR_OK;
+    int& waiting = outstanding_[Answer.Name];
+    if (waiting == 0)
+        return FSUIPC_ERR_OK;  // unasked (a server may confirm a write with the group's values)
+    --waiting;
+    if (Answer.Name != ReadGroup || waiting > 0)
+        return FSUIPC_ERR_OK;  // the late answer of an exchange that timed out
+    Done = true;
+    if (!Answer.Success)
+        return FSUIPC_ERR_DATA;
+    if (!CopyReads)
+        return FSUIPC_ERR_OK;
+    size_t index = 0;
+    for (auto& r : reads_) {
+        for (const auto& p : r.Pieces) {
+            const QJsonValue v = Answer.Data.value(QStringLiteral("o%1").arg(index++));
+            if (!FsuipcValueToBytes(p.Type, v, r.Bytes.data() + p.At, p.Size))
+                return FSUIPC_ERR_DATA;
+        }
+    }
+    return FSUIPC_ERR_OK;
+}

@@ -1,0 +1,127 @@
+// TFsuipcClient: the simulator's offsets over the FSUIPC WebSocket interface
+// (ws://HOST:PORT/fsuipc/, subprotocol "fsuipc"), behind the five operations
+// the link is written against: open, queue a read, queue a write, process,
+// close. Every operation leaves a result code with the classic texts.
+//
+// Process sends the queued requests as one exchange: the writes go to one
+// declared group, the reads are one declared group, and the exchange ends
+// with one read of the read group (of the write group when only writes were
+// queued) that must be answered within the time limit. Groups are declared
+// once per distinct list of offsets and reused.
+//
+// Codes that a socket cannot produce keep their meaning; the socket's own
+// failures map to: cannot reach the server 2, handshake or subprotocol
+// refused 7, no answer in time 11, connection lost while sending or waiting
+// 12, a malformed or refused answer 13.
+//
+// One client is used by one thread at a time (it may move from thread to
+// thread between calls: the socket lives on a thread of its own).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simlink/fsuipcwire.h"
+
+enum : uint32_t {
+    FSUIPC_ERR_OK = 0,
+    FSUIPC_ERR_OPEN = 1,
+    FSUIPC_ERR_NOFS = 2,
+    FSUIPC_ERR_REGMSG = 3,
+    FSUIPC_ERR_ATOM = 4,
+    FSUIPC_ERR_MAP = 5,
+    FSUIPC_ERR_VIEW = 6,
+    FSUIPC_ERR_VERSION = 7,
+    FSUIPC_ERR_WRONGFS = 8,
+    FSUIPC_ERR_NOTOPEN = 9,
+    FSUIPC_ERR_NODATA = 10,
+    FSUIPC_ERR_TIMEOUT = 11,
+    FSUIPC_ERR_SENDMSG = 12,
+    FSUIPC_ERR_DATA = 13,
+    FSUIPC_ERR_RUNNING = 14,
+    FSUIPC_ERR_SIZE = 15,
+};
+
+// The text of a result code; "Unknown error" beyond the table.
+const char* FsuipcResultText(uint32_t Code);
+// "Cannot connect to Flight Simulator error #%d\r(%s)" with the code and its text.
+std::string FsuipcConnectErrorText(uint32_t Code);
+
+// Where the interface listens: the defaults of its public clients.
+inline constexpr const char* kFsuipcDefaultHost = "localhost";
+inline constexpr uint16_t kFsuipcDefaultPort = 2048;
+
+class TFsuipcClient {
+public:
+    TFsuipcClient();
+    ~TFsuipcClient();  // closes
+    TFsuipcClient(const TFsuipcClient&) = delete;
+    TFsuipcClient& operator=(const TFsuipcClient&) = delete;
+
+    // Taken at the next Open.
+    void SetServer(const std::string& Host, uint16_t Port);
+    // Milliseconds the handshake and each exchange may take; 2000 at first.
+    void SetTimeout(int Ms) { timeoutMs_ = Ms; }
+
+    // Connects (RequestedSim 0 = any simulator; the interface serves one).
+    bool Open(uint32_t RequestedSim = 0);
+    void Close();
+    // True while the connection is up (it may drop at any time).
+    bool IsOpen() const;
+
+    // Queues a read of Size bytes at Offset into Dest, filled by the next
+    // successful Process (and left alone by a failed one). Integers of other
+    // sizes than 1, 2 and 4 bytes travel as several unsigned pieces, so
+    // every bit arrives. False (code 15) when the exchange would grow too big.
+    bool Read(uint32_t Offset, int Size, void* Dest, TFsuipcType Type = TFsuipcType::UInt);
+    // Queues a write of the Size bytes at Source (copied now).
+    bool Write(uint32_t Offset, int Size, const void* Source, TFsuipcType Type = TFsuipcType::UInt);
+    // Sends everything queued and waits for the answer; the queue is empty
+    // afterwards either way.
+    bool Process();
+
+    uint32_t Result() const { return result_; }
+
+private:
+    struct TPiece {
+        uint32_t Address;
+        TFsuipcType Type;
+        int Size;
+        size_t At;  // where its bytes go in (or come from) the request's bytes
+    };
+    struct TRequest {
+        std::vector<TPiece> Pieces;
+        uint8_t* Dest = nullptr;         // reads
+        std::vector<uint8_t> Bytes;      // writes: the source; reads: the answer
+    };
+    class TLink;
+
+    bool Queue(std::vector<TRequest>& List, uint32_t Offset, int Size, TFsuipcType Type, uint8_t* Dest,
+               const uint8_t* Source);
+    // The name of the group declared with exactly these pieces; appends its
+    // declaration to Out when it is new.
+    QString GroupFor(const std::vector<TRequest>& List, char Kind, std::vector<QByteArray>& Out);
+    uint32_t Exchange(const QString& ReadGroup, bool CopyReads);
+    uint32_t TakeAnswer(const TFsuipcAnswer& Answer, const QString& ReadGroup, bool CopyReads, bool& Done);
+    bool Fail(uint32_t Code);
+
+    std::unique_ptr<TLink> link_;
+    std::string host_ = kFsuipcDefaultHost;
+    uint16_t port_ = kFsuipcDefaultPort;
+    int timeoutMs_ = 2000;
+    uint32_t result_ = FSUIPC_ERR_OK;
+
+    std::vector<TRequest> reads_;
+    std::vector<TRequest> writes_;
+    size_t queuedPieces_ = 0;
+    size_t queuedBytes_ = 0;
+
+    // Declared groups by their list of pieces, and the reads of each group
+    // sent and not answered yet (a late answer to a timed-out exchange is
+    // told apart from the one being waited for by this count).
+    std::map<QByteArray, QString> groups_;
+    std::map<QString, int> outstanding_;
+    int groupCount_ = 0;
+};

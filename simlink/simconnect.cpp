@@ -1,0 +1,368 @@
+// The SimConnect client over TCP: plain blocking-with-time-limit sockets, so
+// a handle can be used from any one thread at a time without an event loop.
+#include "simlink/simconnect.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/numbers.h"
+#include "simlink/linksettings.h"
+#include "simlink/simconnectwire.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TScConnection {
+    int Fd = -1;
+    uint32_t NextPacket = 0;
+    TScFrameReader Reader{kScServerHeaderSize};
+    std::vector<uint8_t> Current;  // the message GetNextDispatch handed out last
+    std::string Error;
+};
+
+std::atomic<int> timeoutMs{2000};
+
+std::mutex& ConfigMutex()
+{
+    static std::mutex m;
+    return m;
+}
+// Configuration 0, as the last binding set it, and why the last open failed.
+TSimConnectConfig& Config0()
+{
+    static TSimConnectConfig c;
+    return c;
+}
+std::string& LastOpenError()
+{
+    static std::string e;
+    return e;
+}
+
+void SetOpenError(const std::string& Text)
+{
+    std::lock_guard l(ConfigMutex());
+    LastOpenError() = Text;
+}
+
+int RemainingMs(TClock::time_point Deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void Drop(TScConnection& c, const std::string& Why)
+{
+    if (c.Fd >= 0)
+        ::close(c.Fd);
+    c.Fd = -1;
+    if (c.Error.empty())
+        c.Error = Why;
+}
+
+// A connected non-blocking socket, or -1 with the reason in Why.
+int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, std::string& Why)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const std::string port = std::to_string(Config.Port);
+    if (int rc = ::getaddrinfo(Config.Host.c_str(), port.c_str(), &hints, &list); rc != 0) {
+        Why = Format("Cannot find the SimConnect server %s: %s", {Config.Host, ::gai_strerror(rc)});
+        return -1;
+    }
+    Why = Format("Cannot connect to the SimConnect server %s:%d", {Config.Host, static_cast<int>(Config.Port)});
+    int fd = -1;
+    for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+        fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        int err = 0;
+        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, RemainingMs(Deadline)) == 1) {
+                    socklen_t len = sizeof err;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                } else {
+                    err = ETIMEDOUT;
+                }
+            }
+        }
+        if (err != 0) {
+            Why += Format(": %s", {std::strerror(err)});
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(list);
+    return fd;
+}
+
+bool SendAll(TScConnection& c, const std::vector<uint8_t>& Frame)
+{
+    if (c.Fd < 0)
+        return false;
+    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs.load());
+    size_t sent = 0;
+    while (sent < Frame.size()) {
+        const ssize_t n = ::send(c.Fd, Frame.data() + sent, Frame.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{c.Fd, POLLOUT, 0};
+            if (::poll(&p, 1, RemainingMs(deadline)) == 1)
+                continue;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        Drop(c, "The connection to the SimConnect server broke while sending");
+        return false;
+    }
+    return true;
+}
+
+HRESULT Send(SC_HANDLE Handle, TScFrameWriter& Writer)
+{
+    auto* c = static_cast<TScConnection*>(Handle);
+    if (!c)
+        return SC_E_FAIL;
+    return SendAll(*c, Writer.Finish(c->NextPacket++)) ? SC_S_OK : SC_E_FAIL;
+}
+
+// Reads what the socket holds without waiting; false when the server closed it.
+bool Pump(TScConnection& c)
+{
+    uint8_t buf[8192];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        const ssize_t n = ::recv(c.Fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            c.Reader.Feed(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0)
+            return false;
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+    return true;
+}
+
+// The next whole frame, checked (its protocol version too unless AnyVersion);
+// false with Fd < 0 means the connection broke (the reason in Error).
+bool NextFrame(TScConnection& c, std::vector<uint8_t>& Frame, bool Open, bool AnyVersion = false)
+{
+    switch (c.Reader.Next(Frame)) {
+    case TScFrameReader::TResult::Frame:
+        break;
+    case TScFrameReader::TResult::NeedMore:
+        if (!Open)
+            Drop(c, "The SimConnect server closed the connection");
+        return false;
+    case TScFrameReader::TResult::TooShort:
+        Drop(c, "The SimConnect server sent a frame shorter than its header");
+        return false;
+    case TScFrameReader::TResult::TooLarge:
+        Drop(c, Format("The SimConnect server sent a frame larger than %d bytes", {static_cast<int64_t>(kScMaxFrameSize)}));
+        return false;
+    }
+    const uint32_t version = ScLoadU32(Frame.data() + 4);
+    if (version != kScProtocol && !AnyVersion) {
+        Drop(c, Format("The SimConnect server answered in protocol version %u, not %u",
+                       {static_cast<uint64_t>(version), static_cast<uint64_t>(kScProtocol)}));
+        return false;
+    }
+    return true;
+}
+
+// ---- Entry points -----------------------------------------------------------
+
+HRESULT ScOpen(SC_HANDLE* Handle, const char* Name, HWND, DWORD, void*, DWORD ConfigIndex)
+{
+    if (!Handle)
+        return SC_E_FAIL;
+    *Handle = nullptr;
+    TSimConnectConfig config;
+    {
+        std::lock_guard l(ConfigMutex());
+        config = Config0();
+    }
+    if (ConfigIndex != 0 || config.Host.empty()) {
+        SetOpenError("No SimConnect server is configured");
+        return SC_E_FAIL;
+    }
+    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs.load());
+    auto c = std::make_unique<TScConnection>();
+    std::string why;
+    c->Fd = Connect(config, deadline, why);
+    if (c->Fd < 0) {
+        SetOpenError(why);
+        return SC_E_FAIL;
+    }
+    TScFrameWriter open(kScCallOpen);
+    open.Text(Name ? Name : "", 256).U32(0).Byte(0).Text("XSF", 3);
+    open.U32(kScVersionMajor).U32(kScVersionMinor).U32(kScBuildMajor).U32(kScBuildMinor);
+    if (!SendAll(*c, open.Finish(c->NextPacket++))) {
+        SetOpenError(c->Error);
+        return SC_E_FAIL;
+    }
+    // The answer decides: the open message in our protocol, or a refusal.
+    const auto answerBy = TClock::now() + std::chrono::milliseconds(timeoutMs.load());
+    std::vector<uint8_t> frame;
+    for (;;) {
+        const bool open = Pump(*c);
+        if (NextFrame(*c, frame, open, true))
+            break;
+        if (c->Fd < 0) {
+            SetOpenError(c->Error);
+            return SC_E_FAIL;
+        }
+        pollfd p{c->Fd, POLLIN, 0};
+        if (::poll(&p, 1, RemainingMs(answerBy)) != 1) {
+            Drop(*c, "The SimConnect server did not answer the open call in time");
+            SetOpenError(c->Error);
+            return SC_E_FAIL;
+        }
+    }
+    // A refusal of our version may come in the server's own version.
+    const uint32_t kind = ScLoadU32(frame.data() + 8);
+    const uint32_t version = ScLoadU32(frame.data() + 4);
+    std::string refusal;
+    if (kind == kScRecvException && frame.size() >= sizeof(TScRecvExceptionMsg) &&
+        ScLoadU32(frame.data() + 12) == kScExceptionVersionMismatch)
+        refusal = Format("The SimConnect server refused protocol version %u", {static_cast<uint64_t>(kScProtocol)});
+    else if (version != kScProtocol)
+        refusal = Format("The SimConnect server answered in protocol version %u, not %u",
+                         {static_cast<uint64_t>(version), static_cast<uint64_t>(kScProtocol)});
+    else if (kind != kScRecvOpen)
+        refusal = "The SimConnect server did not answer the open call";
+    if (!refusal.empty()) {
+        Drop(*c, refusal);
+        SetOpenError(c->Error);
+        return SC_E_FAIL;
+    }
+    SetOpenError("");
+    *Handle = c.release();
+    return SC_S_OK;
+}
+
+HRESULT ScClose(SC_HANDLE Handle)
+{
+    auto* c = static_cast<TScConnection*>(Handle);
+    if (!c)
+        return SC_E_FAIL;
+    if (c->Fd >= 0)
+        ::close(c->Fd);
+    delete c;
+    return SC_S_OK;
+}
+
+HRESULT ScAddToDataDefinition(SC_HANDLE Handle, DWORD DefineId, const char* DatumName, const char* UnitsName,
+                              DWORD DatumType, float Epsilon, DWORD DatumId)
+{
+    TScFrameWriter w(kScCallAddToDataDefinition);
+    w.U32(DefineId).Text(DatumName ? DatumName : "", 256).Text(UnitsName ? UnitsName : "", 256);
+    w.U32(DatumType).F32(Epsilon).U32(DatumId);
+    return Send(Handle, w);
+}
+
+HRESULT ScRequestDataOnSimObject(SC_HANDLE Handle, DWORD RequestId, DWORD DefineId, DWORD ObjectId, DWORD Period,
+                                 DWORD Flags, DWORD Origin, DWORD Interval, DWORD Limit)
+{
+    TScFrameWriter w(kScCallRequestDataOnSimObject);
+    w.U32(RequestId).U32(DefineId).U32(ObjectId).U32(Period).U32(Flags).U32(Origin).U32(Interval).U32(Limit);
+    return Send(Handle, w);
+}
+
+HRESULT ScSubscribeToSystemEvent(SC_HANDLE Handle, DWORD EventId, const char* Name)
+{
+    TScFrameWriter w(kScCallSubscribeToSystemEvent);
+    w.U32(EventId).Text(Name ? Name : "", 256);
+    return Send(Handle, w);
+}
+
+HRESULT ScWeatherRequestObservationAtNearestStation(SC_HANDLE Handle, DWORD RequestId, float Lat, float Lon)
+{
+    TScFrameWriter w(kScCallWeatherRequestObservationAtNearestStation);
+    w.U32(RequestId).F32(Lat).F32(Lon);
+    return Send(Handle, w);
+}
+
+HRESULT ScGetNextDispatch(SC_HANDLE Handle, const uint8_t** Data, DWORD* Size)
+{
+    auto* c = static_cast<TScConnection*>(Handle);
+    if (!c || !Data || !Size || c->Fd < 0)
+        return SC_E_FAIL;
+    const bool open = Pump(*c);
+    if (!NextFrame(*c, c->Current, open))
+        return SC_E_FAIL;
+    *Data = c->Current.data();
+    *Size = static_cast<DWORD>(c->Current.size());
+    return SC_S_OK;
+}
+
+} // namespace
+
+bool BindSimConnect(TSimConnectBinding& Binding)
+{
+    const TSimLinkSettings settings = LoadSimLinkSettings();
+    return BindSimConnect(Binding, {settings.SimConnectHost, settings.SimConnectPort});
+}
+
+bool BindSimConnect(TSimConnectBinding& Binding, const TSimConnectConfig& Config)
+{
+    UnbindSimConnect(Binding);
+    if (Config.Host.empty() || Config.Port == 0)
+        return false;
+    {
+        std::lock_guard l(ConfigMutex());
+        Config0() = Config;
+    }
+    Binding.Module = new TSimConnectConfig(Config);
+    Binding.SimConnect_AddToDataDefinition = &ScAddToDataDefinition;
+    Binding.SimConnect_RequestDataOnSimObject = &ScRequestDataOnSimObject;
+    Binding.SimConnect_SubscribeToSystemEvent = &ScSubscribeToSystemEvent;
+    Binding.SimConnect_WeatherRequestObservationAtNearestStation = &ScWeatherRequestObservationAtNearestStation;
+    Binding.SimConnect_Close = &ScClose;
+    Binding.SimConnect_Open = &ScOpen;
+    Binding.SimConnect_GetNextDispatch = &ScGetNextDispatch;
+    return true;
+}
+
+void UnbindSimConnect(TSimConnectBinding& Binding)
+{
+    delete Binding.Module;
+    Binding = TSimConnectBinding{};
+}
+
+bool SimConnectIsOpen(SC_HANDLE Handle)
+{
+    const auto* c = static_cast<const TScConnection*>(Handle);
+    return c && c->Fd >= 0;
+}
+
+std::string SimConnectLastError(SC_HANDLE Handle)
+{
+    if (Handle)
+        return static_cast<const TScConnection*>(Handle)->Error;
+    std::lock_guard l(ConfigMutex());
+    return LastOpenError();
+}
+
+void SetSimConnectTimeout(int Ms)
+{
+    timeoutMs.store(Ms);
+}

@@ -1,0 +1,66 @@
+// Our own SimConnect client: the calls the link thread makes, spoken over
+// SimConnect's network protocol to a simulator that accepts remote clients
+// (SimConnect.xml on its side). The entry points keep SimConnect's names and
+// arguments and sit in a binding table, as a client library's would.
+//
+// The binding is complete when a SimConnect server is named in the link
+// settings: the named host and port are configuration 0, which the open
+// call uses. With no host named the binding stays empty and the link
+// command uses FSUIPC.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/winmsg.h"
+
+using HRESULT = int32_t;
+using DWORD = uint32_t;
+using SC_HANDLE = void*;
+
+inline constexpr HRESULT SC_S_OK = 0;
+inline constexpr HRESULT SC_E_FAIL = static_cast<HRESULT>(0x80004005u);
+
+// Where the server listens: the stand-in for the library module.
+struct TSimConnectConfig {
+    std::string Host;
+    uint16_t Port = 0;
+};
+
+struct TSimConnectBinding {
+    TSimConnectConfig* Module = nullptr;  // set: complete; null: every member null
+    HRESULT (*SimConnect_AddToDataDefinition)(SC_HANDLE Handle, DWORD DefineId, const char* DatumName,
+                                              const char* UnitsName, DWORD DatumType, float Epsilon,
+                                              DWORD DatumId) = nullptr;
+    HRESULT (*SimConnect_RequestDataOnSimObject)(SC_HANDLE Handle, DWORD RequestId, DWORD DefineId, DWORD ObjectId,
+                                                 DWORD Period, DWORD Flags, DWORD Origin, DWORD Interval,
+                                                 DWORD Limit) = nullptr;
+    HRESULT (*SimConnect_SubscribeToSystemEvent)(SC_HANDLE Handle, DWORD EventId, const char* SystemEventName) = nullptr;
+    HRESULT (*SimConnect_WeatherRequestObservationAtNearestStation)(SC_HANDLE Handle, DWORD RequestId, float Lat,
+                                                                    float Lon) = nullptr;
+    HRESULT (*SimConnect_Close)(SC_HANDLE Handle) = nullptr;
+    // Connects to configuration ConfigIndex (0, the only one) and waits for
+    // the server's answer to the open call: success only when it answered in
+    // this client's protocol.
+    HRESULT (*SimConnect_Open)(SC_HANDLE* Handle, const char* Name, HWND Wnd, DWORD UserEventWin32, void* EventHandle,
+                               DWORD ConfigIndex) = nullptr;
+    // The next whole message, or a failure when none has arrived. The data
+    // stays valid until the next call on the handle. A frame that breaks the
+    // protocol (too short, too large, another protocol version) closes the
+    // connection.
+    HRESULT (*SimConnect_GetNextDispatch)(SC_HANDLE Handle, const uint8_t** Data, DWORD* Size) = nullptr;
+};
+
+// Fills the binding from the link settings (LoadSimLinkSettings); false and
+// an empty binding when no SimConnect host is named.
+bool BindSimConnect(TSimConnectBinding& Binding);
+// The same from a given configuration.
+bool BindSimConnect(TSimConnectBinding& Binding, const TSimConnectConfig& Config);
+void UnbindSimConnect(TSimConnectBinding& Binding);
+
+// True while the connection behind the handle is up: the stand-in for the
+// simulator's window being there.
+bool SimConnectIsOpen(SC_HANDLE Handle);
+// Why the last open failed, or why an open connection broke ("" when neither).
+std::string SimConnectLastError(SC_HANDLE Handle = nullptr);
+// Milliseconds the connect and the open answer may take each; 2000 at first.
+void SetSimConnectTimeout(int Ms);

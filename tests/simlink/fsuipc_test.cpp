@@ -1,0 +1,245 @@
+// The FSUIPC client against the scripted WebSocket server: values travel
+// bit for bit, groups are declared once, and every failure leaves its code.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "fsuipcserver.h"
+#include "servethread.h"
+#include "simlinktest.h"
+#include "simlink/fsuipc.h"
+
+namespace {
+
+// A TCP server that is no WebSocket server: it answers every request with
+// Reply, or says nothing at all when Reply is empty.
+class TRawServer {
+public:
+    explicit TRawServer(QByteArray Reply)
+    {
+        serve_.Run([&] {
+            server_ = new QTcpServer(serve_.Context());
+            QObject::connect(server_, &QTcpServer::newConnection, serve_.Context(), [this, Reply] {
+                while (QTcpSocket* s = server_->nextPendingConnection()) {
+                    QObject::connect(s, &QTcpSocket::readyRead, s, [s, Reply] {
+                        s->readAll();
+                        if (!Reply.isEmpty())
+                            s->write(Reply);
+                    });
+                }
+            });
+            server_->listen(QHostAddress::LocalHost, 0);
+            port_ = server_->serverPort();
+        });
+    }
+    ~TRawServer()
+    {
+        serve_.Run([this] { delete server_; });
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    TServeThread serve_;
+    QTcpServer* server_ = nullptr;
+    uint16_t port_ = 0;
+};
+
+class FsuipcClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start());
+        client.SetServer("127.0.0.1", server.Port());
+    }
+    int Count(const char* Command)
+    {
+        int n = 0;
+        for (const auto& text : server.Commands())
+            n += text.contains(Command);
+        return n;
+    }
+
+    TFsuipcScriptServer server;
+    TFsuipcClient client;
+};
+
+} // namespace
+
+TEST_F(FsuipcClient, ReadsArriveBitForBitAndTheGroupIsDeclaredOnce)
+{
+    server.Set<uint16_t>(0x0330, 16212);
+    server.Set<double>(0x6010, 47.123456789012345);
+    // A 64-bit integer (no JSON number holds it exactly) travels in two halves.
+    server.Set<uint64_t>(0x0560, 0x123456789ABCDEF0ull);
+    server.Poke(0x6137, "KBOI", 5);
+    ASSERT_TRUE(client.Open());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        uint16_t altimeter = 0;
+        double latitude = 0;
+        uint64_t position = 0;
+        char ident[5] = {'x', 'x', 'x', 'x', 'x'};
+        ASSERT_TRUE(client.Read(0x0330, 2, &altimeter));
+        ASSERT_TRUE(client.Read(0x6010, 8, &latitude, TFsuipcType::Float));
+        ASSERT_TRUE(client.Read(0x0560, 8, &position));
+        ASSERT_TRUE(client.Read(0x6137, 5, ident, TFsuipcType::String));
+        ASSERT_TRUE(client.Process()) << client.Result();
+        EXPECT_EQ(altimeter, 16212);
+        EXPECT_EQ(latitude, 47.123456789012345);
+        EXPECT_EQ(position, 0x123456789ABCDEF0ull);
+        EXPECT_EQ(std::string(ident, 5), std::string("KBOI\0", 5));
+    }
+    EXPECT_EQ(Count("offsets.declare"), 1);
+    EXPECT_EQ(server.Reads(), 2);
+}
+
+TEST_F(FsuipcClient, WritesArriveBitForBit)
+{
+    ASSERT_TRUE(client.Open());
+    // What moving the aircraft writes: two 64-bit positions, a text and a word.
+    const int64_t position[2] = {-15989620406863644LL, -6264206841697201903LL};
+    char text[128] = "KVX moved aircraft at N47 30.00 W122 15.00";
+    const int16_t minusOne = -1;
+    ASSERT_TRUE(client.Write(0x0560, 16, position));
+    ASSERT_TRUE(client.Write(0x3380, 128, text, TFsuipcType::String));
+    ASSERT_TRUE(client.Write(0x32FA, 2, &minusOne));
+    ASSERT_TRUE(client.Process()) << client.Result();
+    EXPECT_EQ(server.Get<int64_t>(0x0560), position[0]);
+    EXPECT_EQ(server.Get<int64_t>(0x0568), position[1]);
+    EXPECT_EQ(server.Get<uint16_t>(0x32FA), 0xFFFF);
+    const auto stored = server.Peek(0x3380, 128);
+    EXPECT_EQ(std::memcmp(stored.data(), text, 128), 0);
+}
+
+TEST_F(FsuipcClient, ALateAnswerIsNotTakenForTheNextExchange)
+{
+    ASSERT_TRUE(client.Open());
+    client.SetTimeout(300);
+    server.Set<uint16_t>(0x0330, 1000);
+    server.SetMode(TFsuipcScriptServer::TMode::Hold);
+    uint16_t value = 0;
+    client.Read(0x0330, 2, &value);
+    EXPECT_FALSE(client.Process());
+    EXPECT_EQ(client.Result(), FSUIPC_ERR_TIMEOUT);
+    EXPECT_EQ(value, 0) << "a failed exchange leaves the destination alone";
+
+    // The old answer (1000) comes in after all; the next exchange must take its own.
+    server.SetMode(TFsuipcScriptServer::TMode::Normal);
+    server.ReleaseHeld();
+    server.Set<uint16_t>(0x0330, 2000);
+    client.SetTimeout(2000);
+    client.Read(0x0330, 2, &value);
+    ASSERT_TRUE(client.Process()) << client.Result();
+    EXPECT_EQ(value, 2000);
+}
+
+TEST_F(FsuipcClient, EveryFailureLeavesItsCode)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFsuipcScriptServer&, TFsuipcClient&)> run;
+        uint32_t code;
+    };
+    uint16_t word = 0;
+    const auto readOnce = [&](TFsuipcScriptServer& s, TFsuipcClient& c, TFsuipcScriptServer::TMode mode) {
+        ASSERT_TRUE(c.Open());
+        // Short for the answer that never comes; the others must not run out of time.
+        c.SetTimeout(mode == TFsuipcScriptServer::TMode::Silent ? 300 : 5000);
+        s.SetMode(mode);
+        word = 0x5A5A;
+        c.Read(0x0330, 2, &word);
+        EXPECT_FALSE(c.Process());
+        EXPECT_EQ(word, 0x5A5A);
+    };
+    const Case cases[] = {
+        {"open twice",
+         [](auto&, TFsuipcClient& c) {
+             ASSERT_TRUE(c.Open());
+             EXPECT_FALSE(c.Open());
+         },
+         FSUIPC_ERR_OPEN},
+        {"process before open",
+         [&](auto&, TFsuipcClient& c) {
+             c.Read(0x0330, 2, &word);
+             EXPECT_FALSE(c.Process());
+         },
+         FSUIPC_ERR_NOTOPEN},
+        {"nothing queued",
+         [](auto&, TFsuipcClient& c) {
+             ASSERT_TRUE(c.Open());
+             EXPECT_FALSE(c.Process());
+         },
+         FSUIPC_ERR_NODATA},
+        {"more than one exchange holds",
+         [&](auto&, TFsuipcClient& c) {
+             int queued = 0;
+             while (c.Read(0x0330, 2, &word) && queued < 100000)
+                 ++queued;
+             EXPECT_GT(queued, 100);
+         },
+         FSUIPC_ERR_SIZE},
+        {"no answer in time", [&](auto& s, auto& c) { readOnce(s, c, TFsuipcScriptServer::TMode::Silent); },
+         FSUIPC_ERR_TIMEOUT},
+        {"answer is no JSON", [&](auto& s, auto& c) { readOnce(s, c, TFsuipcScriptServer::TMode::Malformed); },
+         FSUIPC_ERR_DATA},
+        {"text where a number belongs", [&](auto& s, auto& c) { readOnce(s, c, TFsuipcScriptServer::TMode::WrongData); },
+         FSUIPC_ERR_DATA},
+        {"answer too large",
+         [&](auto& s, auto& c) {
+             readOnce(s, c, TFsuipcScriptServer::TMode::Oversized);
+             EXPECT_FALSE(c.IsOpen());
+         },
+         FSUIPC_ERR_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFsuipcScriptServer s;
+        ASSERT_TRUE(s.Start());
+        TFsuipcClient client;
+        client.SetServer("127.0.0.1", s.Port());
+        c.run(s, client);
+        EXPECT_EQ(client.Result(), c.code);
+    }
+}
+
+TEST(FsuipcOpen, AServerThatIsNotTheInterfaceIsTold)
+{
+    TFsuipcScriptServer noSubprotocol;
+    ASSERT_TRUE(noSubprotocol.Start(0, {}));
+    TRawServer notFound("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    TRawServer silent("");
+    struct Case {
+        const char* name;
+        uint16_t port;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"nothing listens", ClosedPort(), FSUIPC_ERR_NOFS},
+        {"handshake without the fsuipc subprotocol", noSubprotocol.Port(), FSUIPC_ERR_VERSION},
+        {"handshake refused", notFound.Port(), FSUIPC_ERR_VERSION},
+        {"handshake never answered", silent.Port(), FSUIPC_ERR_TIMEOUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFsuipcClient client;
+        client.SetServer("127.0.0.1", c.port);
+        client.SetTimeout(500);
+        EXPECT_FALSE(client.Open());
+        EXPECT_EQ(client.Result(), c.code);
+        EXPECT_FALSE(client.IsOpen());
+    }
+}
+
+TEST(FsuipcOpen, CodesReadAsTheirTexts)
+{
+    EXPECT_STREQ(FsuipcResultText(0), "Successful operation");
+    EXPECT_STREQ(FsuipcResultText(2), "Cannot link to FSUIPC or WideClient");
+    EXPECT_STREQ(FsuipcResultText(15), "Read or Write request cannot be added, memory for Process is full");
+    EXPECT_STREQ(FsuipcResultText(16), "Unknown error");
+    EXPECT_EQ(FsuipcConnectErrorText(2), "Cannot connect to Flight Simulator error #2\r(Cannot link to FSUIPC or WideClient)");
+}

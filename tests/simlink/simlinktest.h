@@ -1,0 +1,78 @@
+// Helpers of the link tests: waiting on a condition while the test thread
+// delivers posted window messages, and windows that keep what they receive.
+#pragma once
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/winmsg.h"
+#include "simlink/simrecords.h"
+
+// Runs the test thread's events until Done holds or Ms pass; the result of Done.
+inline bool WaitUntil(const std::function<bool()>& Done, int Ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Done()) {
+        if (t.elapsed() > Ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A window that keeps every message posted to it, and the records that came
+// with WM_KVX_SIM_DATA (samples for the panel, positions for the main window).
+class TRecordingWindow : public TWindowHost {
+public:
+    enum class TRole { Panel, Main };
+    explicit TRecordingWindow(TRole Role) : role_(Role) {}
+
+    LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) override
+    {
+        Messages.push_back({Msg, wParam, lParam});
+        if (Msg == WM_USER + 4030) {  // WM_KVX_SIM_DATA
+            if (role_ == TRole::Panel)
+                Samples.push_back(*TakeSimSample(lParam));
+            else
+                Positions.push_back(*TakeSimPosition(lParam));
+        }
+        return 0;
+    }
+    int Count(UINT Msg) const
+    {
+        int n = 0;
+        for (const auto& m : Messages)
+            n += m.Msg == Msg;
+        return n;
+    }
+
+    struct TMsg {
+        UINT Msg;
+        WPARAM W;
+        LPARAM L;
+    };
+    std::vector<TMsg> Messages;
+    std::vector<TSimSampleRecord> Samples;
+    std::vector<TSimPositionRecord> Positions;
+
+private:
+    TRole role_;
+};
+
+// A port of 127.0.0.1 that nothing listens on: taken from the system and
+// given back at once.
+inline uint16_t ClosedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const uint16_t port = s.serverPort();
+    s.close();
+    return port;
+}
