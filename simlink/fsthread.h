@@ -68,6 +68,9 @@ bool PostThreadMessage(uint32_t ThreadId, UINT Msg, WPARAM wParam, LPARAM lParam
 
 class TFsThread {
 public:
+    // A descendant passes true and calls Resume at the end of its own
+    // constructor when it is asked to run at once: a worker started here
+    // would call hooks of an object not yet built.
     explicit TFsThread(bool CreateSuspended);
     // Wakes a sleeping worker, asks it to end and joins it; a thread that
     // never ran is freed without its hooks having run. Descendants call

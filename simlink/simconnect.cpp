@@ -30,7 +30,7 @@ struct TScConnection {
     std::string Error;
 };
 
-std::atomic<int> timeoutMs{2000};
+std::atomic<int> timeoutMs{1000};
 
 std::mutex& ConfigMutex()
 {

@@ -62,5 +62,6 @@ void UnbindSimConnect(TSimConnectBinding& Binding);
 bool SimConnectIsOpen(SC_HANDLE Handle);
 // Why the last open failed, or why an open connection broke ("" when neither).
 std::string SimConnectLastError(SC_HANDLE Handle = nullptr);
-// Milliseconds the connect and the open answer may take each; 2000 at first.
+// Milliseconds the connect and the open answer may take each; 1000 at first
+// (the open call is tried five times on the user-interface thread).
 void SetSimConnectTimeout(int Ms);
