@@ -89,6 +89,23 @@ void ReportException(uint32_t ThreadId, const std::string& Text)
         app, [handler, ThreadId, Text] { handler(ThreadId, Text); }, Qt::QueuedConnection);
 }
 
+// Set once the application is quitting: a worker still running then ends
+// at its next loop test, as it does when terminated.
+std::atomic<bool> applicationTerminating{false};
+
+// Called on the user-interface thread whenever a thread object is made.
+void WatchApplication()
+{
+    static std::mutex m;
+    static QCoreApplication* watched = nullptr;
+    QCoreApplication* app = QCoreApplication::instance();
+    std::lock_guard l(m);
+    if (!app || app == watched)
+        return;
+    watched = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { applicationTerminating.store(true); });
+}
+
 int NicenessFor(TThreadPriority Priority)
 {
     switch (Priority) {
@@ -125,6 +142,7 @@ bool PostThreadMessage(uint32_t ThreadId, UINT Msg, WPARAM wParam, LPARAM lParam
 
 TFsThread::TFsThread(bool CreateSuspended) : threadId_(nextThreadId.fetch_add(1))
 {
+    WatchApplication();
     {
         std::lock_guard l(RegistryMutex());
         Registry()[threadId_] = this;
@@ -225,7 +243,7 @@ void TFsThread::Execute()
             work = work_;
             interval = interval_;
         }
-        if (Terminated())
+        if (Terminated() || applicationTerminating.load())
             break;
         if (work)
             RunWork(work);

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -311,8 +312,7 @@ bool TFsuipcClient::Open(uint32_t)
     reads_.clear();
     writes_.clear();
     queuedPieces_ = queuedBytes_ = 0;
-    groups_.clear();
-    outstanding_.clear();
+    ForgetGroups();
     if (!link_)
         link_ = std::make_unique<TLink>();
     QUrl url;
@@ -332,8 +332,15 @@ void TFsuipcClient::Close()
     reads_.clear();
     writes_.clear();
     queuedPieces_ = queuedBytes_ = 0;
+    ForgetGroups();
+}
+
+void TFsuipcClient::ForgetGroups()
+{
     groups_.clear();
     outstanding_.clear();
+    writeGroup_.clear();
+    writeOffsets_.clear();
 }
 
 bool TFsuipcClient::IsOpen() const
@@ -380,9 +387,9 @@ bool TFsuipcClient::Queue(std::vector<TRequest>& List, uint32_t Offset, int Size
     return true;
 }
 
-QString TFsuipcClient::GroupFor(const std::vector<TRequest>& List, char Kind, std::vector<QByteArray>& Out)
+QString TFsuipcClient::ReadGroupFor(const std::vector<TRequest>& List, std::vector<QByteArray>& Out)
 {
-    QByteArray key(1, Kind);
+    QByteArray key;
     std::vector<TFsuipcOffset> offsets;
     for (const auto& r : List) {
         for (const auto& p : r.Pieces) {
@@ -393,10 +400,34 @@ QString TFsuipcClient::GroupFor(const std::vector<TRequest>& List, char Kind, st
     auto it = groups_.find(key);
     if (it != groups_.end())
         return it->second;
-    const QString name = QStringLiteral("kvx%1%2").arg(QLatin1Char(Kind)).arg(++groupCount_);
+    const QString name = QStringLiteral("kvxR%1").arg(++groupCount_);
     groups_[key] = name;
     Out.push_back(FsuipcDeclareCommand(name, offsets));
     return name;
+}
+
+QString TFsuipcClient::WriteGroupFor(const std::vector<TRequest>& List, std::vector<QByteArray>& Out,
+                                     std::vector<QString>& Names)
+{
+    bool grown = writeGroup_.isEmpty();
+    for (const auto& r : List) {
+        for (const auto& p : r.Pieces) {
+            auto it = std::find_if(writeOffsets_.begin(), writeOffsets_.end(), [&](const TFsuipcOffset& o) {
+                return o.Address == p.Address && o.Type == p.Type && o.Size == p.Size;
+            });
+            if (it == writeOffsets_.end()) {
+                writeOffsets_.push_back({QStringLiteral("o%1").arg(writeOffsets_.size()), p.Address, p.Type, p.Size});
+                it = writeOffsets_.end() - 1;
+                grown = true;
+            }
+            Names.push_back(it->Name);
+        }
+    }
+    if (grown) {
+        writeGroup_ = QStringLiteral("kvxW%1").arg(++groupCount_);
+        Out.push_back(FsuipcDeclareCommand(writeGroup_, writeOffsets_));
+    }
+    return writeGroup_;
 }
 
 bool TFsuipcClient::Process()
@@ -413,16 +444,16 @@ bool TFsuipcClient::Process()
     std::vector<QByteArray> out;
     QString writeGroup;
     if (!writes_.empty()) {
-        writeGroup = GroupFor(writes_, 'W', out);
+        std::vector<QString> names;
+        writeGroup = WriteGroupFor(writes_, out, names);
         std::vector<std::pair<QString, QJsonValue>> values;
         for (const auto& r : writes_)
             for (const auto& p : r.Pieces)
-                values.emplace_back(QStringLiteral("o%1").arg(values.size()),
-                                    FsuipcValueFromBytes(p.Type, r.Bytes.data() + p.At, p.Size));
+                values.emplace_back(names[values.size()], FsuipcValueFromBytes(p.Type, r.Bytes.data() + p.At, p.Size));
         out.push_back(FsuipcWriteCommand(writeGroup, values));
     }
     const bool copyReads = !reads_.empty();
-    const QString readGroup = copyReads ? GroupFor(reads_, 'R', out) : writeGroup;
+    const QString readGroup = copyReads ? ReadGroupFor(reads_, out) : writeGroup;
     out.push_back(FsuipcReadCommand(readGroup));
 
     uint32_t code = FSUIPC_ERR_OK;
@@ -477,6 +508,10 @@ uint32_t TFsuipcClient::TakeAnswer(const TFsuipcAnswer& Answer, const QString& R
         if (Answer.Success)
             return FSUIPC_ERR_OK;
         // Declared again at the next exchange.
+        if (Answer.Name == writeGroup_) {
+            writeGroup_.clear();
+            writeOffsets_.clear();
+        }
         for (auto it = groups_.begin(); it != groups_.end(); ++it)
             if (it->second == Answer.Name) {
                 groups_.erase(it);
@@ -490,7 +525,7 @@ uint32_t TFsuipcClient::TakeAnswer(const TFsuipcAnswer& Answer, const QString& R
         return FSUIPC_ERR_OK;
     int& waiting = outstanding_[Answer.Name];
     if (waiting == 0)
-        return FSUIPC_ERR_OK;  // unasked (a server may confirm a write with the group's values)
+        return FSUIPC_ERR_OK;  // an answer nobody waits for
     --waiting;
     if (Answer.Name != ReadGroup || waiting > 0)
         return FSUIPC_ERR_OK;  // the late answer of an exchange that timed out

@@ -3,11 +3,14 @@
 // the link is written against: open, queue a read, queue a write, process,
 // close. Every operation leaves a result code with the classic texts.
 //
-// Process sends the queued requests as one exchange: the writes go to one
-// declared group, the reads are one declared group, and the exchange ends
+// Process sends the queued requests as one exchange: the writes go to the
+// one write group, the reads are one declared group, and the exchange ends
 // with one read of the read group (of the write group when only writes were
-// queued) that must be answered within the time limit. Groups are declared
-// once per distinct list of offsets and reused.
+// queued) that must be answered within the time limit. A read group is
+// declared once per distinct list of offsets and reused; the write group
+// holds every offset written so far and is declared anew (under a new name)
+// only when a write names an offset it lacks, so a link that writes a fixed
+// set of offsets settles on one write group after its first few writes.
 //
 // Codes that a socket cannot produce keep their meaning; the socket's own
 // failures map to: cannot reach the server 2, handshake or subprotocol
@@ -100,9 +103,13 @@ private:
 
     bool Queue(std::vector<TRequest>& List, uint32_t Offset, int Size, TFsuipcType Type, uint8_t* Dest,
                const uint8_t* Source);
-    // The name of the group declared with exactly these pieces; appends its
-    // declaration to Out when it is new.
-    QString GroupFor(const std::vector<TRequest>& List, char Kind, std::vector<QByteArray>& Out);
+    // The name of the read group declared with exactly these pieces; appends
+    // its declaration to Out when it is new.
+    QString ReadGroupFor(const std::vector<TRequest>& List, std::vector<QByteArray>& Out);
+    // The write group holding every piece of List, declared anew into Out
+    // when one is missing; Names gets the offset name of each piece in order.
+    QString WriteGroupFor(const std::vector<TRequest>& List, std::vector<QByteArray>& Out, std::vector<QString>& Names);
+    void ForgetGroups();
     uint32_t Exchange(const QString& ReadGroup, bool CopyReads);
     uint32_t TakeAnswer(const TFsuipcAnswer& Answer, const QString& ReadGroup, bool CopyReads, bool& Done);
     bool Fail(uint32_t Code);
@@ -122,6 +129,9 @@ private:
     // sent and not answered yet (a late answer to a timed-out exchange is
     // told apart from the one being waited for by this count).
     std::map<QByteArray, QString> groups_;
+    // The write group: its offsets in the order of their names ("o0", ...).
+    QString writeGroup_;
+    std::vector<TFsuipcOffset> writeOffsets_;
     std::map<QString, int> outstanding_;
     int groupCount_ = 0;
 };

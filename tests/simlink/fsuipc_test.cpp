@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fsuipcserver.h"
 #include "servethread.h"
@@ -114,6 +116,41 @@ TEST_F(FsuipcClient, WritesArriveBitForBit)
     EXPECT_EQ(server.Get<uint16_t>(0x32FA), 0xFFFF);
     const auto stored = server.Peek(0x3380, 128);
     EXPECT_EQ(std::memcmp(stored.data(), text, 128), 0);
+}
+
+TEST_F(FsuipcClient, WritesShareOneGroupThatGrowsOnlyForANewOffset)
+{
+    ASSERT_TRUE(client.Open());
+    const uint16_t heading = 0x4000, altimeter = 16212, course = 90;
+    struct Step {
+        const char* name;
+        std::vector<std::pair<uint32_t, const uint16_t*>> writes;
+        int declaresAfter;
+    };
+    const Step steps[] = {
+        {"the first write declares the group", {{0x07CC, &heading}}, 1},
+        {"the same offset again", {{0x07CC, &heading}}, 1},
+        {"a new offset grows the group", {{0x0330, &altimeter}}, 2},
+        {"any mix of known offsets", {{0x0330, &altimeter}, {0x07CC, &heading}}, 2},
+        {"another new one", {{0x0C4E, &course}, {0x07CC, &heading}}, 3},
+        {"all of them", {{0x0C4E, &course}, {0x0330, &altimeter}, {0x07CC, &heading}}, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const auto& [offset, value] : step.writes) {
+            server.Set<uint16_t>(offset, 0);
+            ASSERT_TRUE(client.Write(offset, 2, value));
+        }
+        ASSERT_TRUE(client.Process()) << client.Result();
+        for (const auto& [offset, value] : step.writes)
+            EXPECT_EQ(server.Get<uint16_t>(offset), *value);
+        EXPECT_EQ(Count("offsets.declare"), step.declaresAfter);
+    }
+    // Only the offsets named in a write change: the others keep their values.
+    server.Set<uint16_t>(0x0330, 1234);
+    ASSERT_TRUE(client.Write(0x07CC, 2, &heading));
+    ASSERT_TRUE(client.Process()) << client.Result();
+    EXPECT_EQ(server.Get<uint16_t>(0x0330), 1234);
 }
 
 TEST_F(FsuipcClient, ALateAnswerIsNotTakenForTheNextExchange)

@@ -133,12 +133,9 @@ struct TFsuipcScriptServer::TImpl {
                     std::copy(bytes.begin(), bytes.end(), Image.begin() + o->Address);
                     Writes.push_back({o->Address, bytes});
                 }
-                // A write that worked is confirmed with the group's values.
-                if (answer.isEmpty()) {
-                    QJsonObject extra;
-                    extra["data"] = Values(it->second);
-                    answer = Reply(QStringLiteral("offsets.read"), name, true, extra);
-                }
+                // Every command is answered under its own name.
+                if (answer.isEmpty())
+                    answer = Reply(command, name, true);
             }
         } else {
             answer = Failure(command, name, 1, QStringLiteral("Unknown command"));
