@@ -465,6 +465,43 @@ TEST_F(IpcLink, StopsCleanlyInTheMiddleOfATurn)
     EXPECT_GT(main.Count(WM_KVX_CENTER_AIRCRAFT), 0);
 }
 
+TEST_F(IpcLink, AFailedPollPostsNothingAndALostSimulatorLeavesTheLinkIdle)
+{
+    auto gone = std::make_unique<TFsuipcScriptServer>();
+    ASSERT_TRUE(gone->Start());
+    ServeFixture(*gone);
+    TIpcThread& link = Link(gone->Port());
+    ASSERT_TRUE(link.Open());
+    link.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return !panel.Samples.empty(); }));
+
+    // Answers the link cannot use: the polls read and post nothing, and go on trying.
+    gone->SetMode(TFsuipcScriptServer::TMode::WrongData);
+    ASSERT_TRUE(WaitUntil([&] { return !link.State().Connected; }));
+    const int reads = gone->Reads();
+    ASSERT_TRUE(WaitUntil([&] { return gone->Reads() >= reads + 3; }));
+    QCoreApplication::processEvents();
+    const size_t posted = panel.Samples.size();
+    const size_t repaints = panel.Count(WM_KVX_SIM_REPAINT);
+    ASSERT_TRUE(WaitUntil([&] { return gone->Reads() >= reads + 6; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.Samples.size(), posted);
+    EXPECT_EQ(size_t(panel.Count(WM_KVX_SIM_REPAINT)), repaints);
+
+    gone->SetMode(TFsuipcScriptServer::TMode::Normal);
+    ASSERT_TRUE(WaitUntil([&] { return panel.Samples.size() > posted + 2; }));
+
+    // The simulator goes away: the link stays on and idle (at most the poll
+    // under way still delivers), and stops cleanly.
+    gone.reset();
+    QCoreApplication::processEvents();
+    const size_t last = panel.Samples.size();
+    EXPECT_FALSE(WaitUntil([&] { return panel.Samples.size() > last + 1; }, 300));
+    EXPECT_TRUE(link.Running());
+    link.Terminate();
+    link.WaitFor();
+}
+
 TEST_F(IpcLink, ARefusedConnectionLeavesCode2AndItsText)
 {
     TIpcThread& link = Link(ClosedPort());
