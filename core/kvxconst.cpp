@@ -69,40 +69,6 @@ const char* KindCodeTag(int Code)
     return i < 0 ? "UNKN" : KindCodeTags[i].Tag;
 }
 
-bool IsNdbKind(int Code)
-{
-    switch (Code) {
-    case kcNdb: case kcDpNdb: case kcStarNdb: case kcApproachNdb:
-    case kcApproachTransNdb: case kcDepartureTransNdb: case kcStarTransNdb:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsVorKind(int Code)
-{
-    switch (Code) {
-    case kcVor: case kcDpVor: case kcStarVor: case kcApproachVor:
-    case kcApproachTransVor: case kcDepartureTransVor: case kcStarTransVor:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsIntersectionKind(int Code)
-{
-    switch (Code) {
-    case kcGps: case kcJetRoute: case kcVictorAirway: case kcDpFix: case kcStarFix:
-    case kcFix: case kcApproachFix: case kcApproachTransFix: case kcDepartureTransFix:
-    case kcStarTransFix:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---- Type-name tables -----------------------------------------------------
 
 const char* const FrequencyTypeNames[FrequencyTypeCount] = {

@@ -65,10 +65,41 @@ int FindKindCode(int Code);
 const char* KindCodeTag(int Code);
 
 // The kinds that sort as NDB, VOR and intersection wherever legs are grouped
-// by navaid type: the plain kind and its procedure variants.
-bool IsNdbKind(int Code);           // 1, 16, 21, 28, 31, 34, 37
-bool IsVorKind(int Code);           // 3, 15, 20, 27, 30, 33, 36
-bool IsIntersectionKind(int Code);  // 9, 13, 14, 17, 22, 23, 29, 32, 35, 38
+// by navaid type: the plain kind and its procedure variants. Inline, so the
+// plug-ins, which link no planner library, share them.
+inline bool IsNdbKind(int Code)
+{
+    switch (Code) {
+    case kcNdb: case kcDpNdb: case kcStarNdb: case kcApproachNdb:
+    case kcApproachTransNdb: case kcDepartureTransNdb: case kcStarTransNdb:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool IsVorKind(int Code)
+{
+    switch (Code) {
+    case kcVor: case kcDpVor: case kcStarVor: case kcApproachVor:
+    case kcApproachTransVor: case kcDepartureTransVor: case kcStarTransVor:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool IsIntersectionKind(int Code)
+{
+    switch (Code) {
+    case kcGps: case kcJetRoute: case kcVictorAirway: case kcDpFix: case kcStarFix:
+    case kcFix: case kcApproachFix: case kcApproachTransFix: case kcDepartureTransFix:
+    case kcStarTransFix:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // ---- Settings sections and keys -------------------------------------------
 

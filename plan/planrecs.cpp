@@ -67,8 +67,6 @@ bool IsComputedLegIdent(std::string_view Ident)
 bool IsDepartureProcedureKind(int Kind) { return Kind >= kcDpVor && Kind <= kcDpFix; }
 bool IsArrivalProcedureKind(int Kind) { return Kind >= kcStarVor && Kind <= kcStarFix; }
 bool IsProcedureKind(int Kind) { return IsDepartureProcedureKind(Kind) || IsArrivalProcedureKind(Kind); }
-bool IsAirwayKind(int Kind) { return Kind == kcJetRoute || Kind == kcVictorAirway; }
-
 int32_t DegreesToGlobeUnits(long double Degrees)
 {
     if (std::isnan(Degrees))

@@ -150,7 +150,7 @@ bool IsArrivalProcedureKind(int Kind);    // 20, 21, 22
 // A plan holding either kind of procedure leg cannot be reversed.
 bool IsProcedureKind(int Kind);
 // Jet routes and victor airways: szName holds the airway.
-bool IsAirwayKind(int Kind);
+inline bool IsAirwayKind(int Kind) { return Kind == kcJetRoute || Kind == kcVictorAirway; }
 
 // ---- Globe units -----------------------------------------------------------
 // The plan document and the map keep positions as 32-bit counts of
