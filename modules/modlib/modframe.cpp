@@ -113,3 +113,5 @@ std::string module_format(const char* Format, ...)
     va_end(args);
     return text;
 }
+
+std::string module_vformat(const char* Format, va_list Args) { return FormatC(Format, Args); }

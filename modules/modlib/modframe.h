@@ -6,6 +6,7 @@
 // A module's whole life is one call: it keeps nothing between calls but what
 // it stores in its own section of modules.ini.
 #pragma once
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -100,6 +101,7 @@ private:
 
 // printf into a string, with "." as the decimal separator.
 std::string module_format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
+std::string module_vformat(const char* Format, va_list Args) __attribute__((format(printf, 1, 0)));
 
 // ---- The entry-point guard ------------------------------------------------------
 
@@ -119,3 +121,25 @@ int32_t module_guard(Body&& body) noexcept
         return ERROR_INVALID_FUNCTION;
     }
 }
+
+// The entry points of a module, each running in module_guard.
+// KVX_MODULE_INFO(Traits()) defines module_info over the module's traits;
+// KVX_MODULE_EXPORT(Export) and KVX_MODULE_IMPORT(Import) define
+// module_export and module_import over the module's function
+// int32_t F(HWND, const char* FileName, TModuleRecord*, const char* IniPath).
+#define KVX_MODULE_INFO(TraitsValue)                                                                          \
+    KVX_MODULE_ENTRY int32_t module_info(TModuleRecord* record, HINSTANCE instance, const char* iniPath)    \
+    {                                                                                                          \
+        return module_guard([&] {                                                                              \
+            module_info_fill(record, instance, iniPath, TraitsValue);                                          \
+            return 0;                                                                                          \
+        });                                                                                                    \
+    }
+#define KVX_MODULE_CALL_ENTRY(EntryName, Function)                                                             \
+    KVX_MODULE_ENTRY int32_t EntryName(HWND window, const char* fileName, TModuleRecord* record, int32_t,     \
+                                       const char* iniPath)                                                    \
+    {                                                                                                          \
+        return module_guard([&] { return Function(window, fileName, record, iniPath); });                      \
+    }
+#define KVX_MODULE_EXPORT(Function) KVX_MODULE_CALL_ENTRY(module_export, Function)
+#define KVX_MODULE_IMPORT(Function) KVX_MODULE_CALL_ENTRY(module_import, Function)

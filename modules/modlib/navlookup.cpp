@@ -107,9 +107,7 @@ void SetName(TLegRecord* Leg, std::string_view Name) { CopyText(Leg->szName, siz
 
 void StartLeg(TLegRecord* Leg, uint16_t Kind, int32_t Lat, int32_t Lon)
 {
-    std::memset(Leg, 0, sizeof *Leg);
-    Leg->wType = Kind;
-    Leg->Size = LegRecordSize;
+    *Leg = blank_leg(Kind);
     Leg->nLatY = Degrees(Lat);
     Leg->nLonX = Degrees(Lon);
 }
@@ -128,6 +126,15 @@ void RadioLeg(const Record* Navaid, TLegRecord* Leg, uint16_t Kind)
 }
 
 } // namespace
+
+TLegRecord blank_leg(uint16_t kind)
+{
+    TLegRecord leg;
+    std::memset(&leg, 0, sizeof leg);
+    leg.wType = kind;
+    leg.Size = LegRecordSize;
+    return leg;
+}
 
 const _tag_vor_rec* find_vor_near(HWND window, const char* ident, double latitude, double longitude)
 {
@@ -268,18 +275,20 @@ void leg_from_gps_alt(const TGpsNode* node, TLegRecord* leg, double altitude)
     leg->nManualAlt = altitude;
 }
 
+int append_leg(HWND window, const TLegRecord& leg)
+{
+    return static_cast<int>(Send(window, WM_KVX_ADD_LEG, reinterpret_cast<WPARAM>(&leg)));
+}
+
 int add_user_leg(HWND window, const char* ident, double latitude, double longitude)
 {
-    TLegRecord leg;
-    std::memset(&leg, 0, sizeof leg);
-    leg.wType = kcGps;
-    leg.Size = LegRecordSize;
+    TLegRecord leg = blank_leg(kcGps);
     leg.nLatY = latitude;
     leg.nLonX = longitude;
     const std::string_view text = ident ? ident : "";
     SetIdent(&leg, text);
     SetName(&leg, text);
-    return static_cast<int>(Send(window, WM_KVX_ADD_LEG, reinterpret_cast<WPARAM>(&leg)));
+    return append_leg(window, leg);
 }
 
 int plan_leg_count(HWND window) { return static_cast<int>(Send(window, WM_KVX_GET_LEG_COUNT)); }

@@ -49,6 +49,10 @@ int find_ils_near(HWND window, double latitude, double longitude, double range_f
 // and 5,500 m of the position, or nullptr. The ident is cut to 7 characters.
 const void* find_navaid_copydata(HWND window, uintptr_t kind, const char* ident, double latitude, double longitude);
 
+// A leg of the kind with its size set and every other byte zero: what the
+// builders start from, and the start of a leg a module fills itself.
+TLegRecord blank_leg(uint16_t kind);
+
 // Leg builders: clear the whole 240-byte leg, then fill kind, size,
 // position, altitudes, frequency (MHz for a VOR, kHz for an NDB), range
 // (NM), ident (at most 5 characters) and name (at most 29). An airport's and
@@ -62,6 +66,10 @@ void leg_from_ndb(const _tag_ndb_rec* ndb, TLegRecord* leg);
 void leg_from_ndb_alt(const _tag_ndb_rec* ndb, TLegRecord* leg, double altitude);
 void leg_from_gps(const TGpsNode* node, TLegRecord* leg);
 void leg_from_gps_alt(const TGpsNode* node, TLegRecord* leg, double altitude);
+
+// Appends the leg to the plan (WM_KVX_ADD_LEG); returns the index the main
+// window answers.
+int append_leg(HWND window, const TLegRecord& leg);
 
 // A user waypoint (kind 9) at the position with the ident as its ident and
 // name, appended to the plan at once (WM_KVX_ADD_LEG). Returns the index the
