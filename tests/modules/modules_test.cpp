@@ -35,6 +35,22 @@ struct TModuleRecordCase {
 const TModuleRecordCase ModuleRecords[] = {
     {"pofmcvas", "Vas FMC", "4.0.0.1", "Vas FMC Files (*.fmc)|*.fmc|All files (*.*)|*.*", "fmc", "", 0, "POFMCVAS",
      "LastPath"},
+    {"pofs9gps", "Flight Simulator 2004/2002 GPS", "4.0.0.89", "Flight Sim GPS Files (*.pln)|*.pln|All files (*.*)|*.*",
+     "pln", "", 0, "POFS9GPS", "LastExportPath"},
+    {"polvl767", "Level-D 767", "4.0.0.3", "Level-D 767 Files (*.rte)|*.rte|All files (*.*)|*.*", "rte", "", 0,
+     "POLVL767", "LastPath"},
+    {"posqbold", "SquawkBox FMS (old format)", "4.0.0.36", "Squawkbox Plans (*.sbp)|*.sbp|All files (*.*)|*.*", "sbp",
+     "", 0, "POSQBOLD", "LastExportPath"},
+    {"ponavig4", "FSNavigator 4.x", "4.0.0.144", "FSNavigator 4.x (*.fsn)|*.fsn|All files (*.*)|*.*", "fsn", "", 0,
+     "PONAVIG4", "LastOut"},
+    {"powebpage", "HTML", "4.0.0.20", "HTML Files (*.html;*.htm)|*.html;*.htm|All files (*.*)|*.*", "html", "", 0,
+     "POWEBPAGE", "LastPath"},
+    {"ponavdash", "NavDash 2.5", "4.0.1.14", "NavDash Flight Plans (*.ndp)|*.ndp|All files (*.*)|*.*", "ndp", "", 0,
+     "PONAVDASH", "LastPath"},
+    {"posqbnew", "SquawkBox 3.x (new format)", "4.0.1.18",
+     "Squawkbox 3.0 Flight Plans (*.sfp)|*.sfp|All files (*.*)|*.*", "sfp", "", 0, "POSQBNEW", "LastPath"},
+    {"posimav", "Integrated SimAvionics", "4.0.1.7", "ISGSim Smiths FMS (*.rte)|*.rte|All files (*.*)|*.*", "rte", "",
+     0, "POSIMAV", "LastPath"},
 };
 
 // A module's output for a fixture plan.
@@ -45,6 +61,11 @@ struct TGoldenCase {
 };
 const TGoldenCase GoldenFiles[] = {
     {"pofmcvas", "egll_lfpg.txt", "pofmcvas/egll_lfpg.fmc"},
+    {"polvl767", "egll_lfpg.txt", "polvl767/egll_lfpg.rte"},
+    {"polvl767", "egll_lfpg_direct.txt", "polvl767/egll_lfpg_direct.rte"},
+    {"posqbold", "egll_lfpg.txt", "posqbold/egll_lfpg.sbp"},
+    {"posqbold", "egll_lfpg_direct.txt", "posqbold/egll_lfpg_direct.sbp"},
+    {"posqbold", "sbp_edges.txt", "posqbold/sbp_edges.sbp"},
 };
 
 // A plan the module refuses with a box before it creates any file.
@@ -56,6 +77,13 @@ struct TRefusalCase {
 };
 const TRefusalCase Refusals[] = {
     {"pofmcvas", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"pofs9gps", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"polvl767", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"posqbold", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"ponavig4", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "Error"},
+    {"ponavdash", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"posqbnew", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"posimav", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
 };
 
 const TModuleRecordCase& RecordOf(const std::string& Module)
