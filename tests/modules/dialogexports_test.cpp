@@ -530,7 +530,7 @@ TEST_F(DialogExports, SimAvionicsTripFuelAndEntries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(ModulesIni());
-        host.AircraftBlock.CraftType = static_cast<uint8_t>(c.craftType);
+        host.AircraftBlock.CraftType = static_cast<uint16_t>(c.craftType);
         std::string tripShown;
         TDialogAnswers dialogs([&](QDialog& d) {
             auto* trip = d.findChild<QLineEdit*>("1001");

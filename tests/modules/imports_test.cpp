@@ -49,7 +49,7 @@ protected:
         return call;
     }
 
-    const TLegRecord& Leg(int Index) const { return host.Plan.Legs().at(static_cast<size_t>(Index)); }
+    TLegRecord Leg(int Index) const { return ImportedLegs(host).at(static_cast<size_t>(Index)); }
 
     TModuleTestHost host;
     TTempDir out;
@@ -111,6 +111,36 @@ TEST_F(Imports, ExportedPlansComeBack)
     EXPECT_EQ(LegName(Leg(3)), "UL9");
     EXPECT_DOUBLE_EQ(Leg(3).nLatY, 51.0);
     EXPECT_DOUBLE_EQ(Leg(3).nLonX, 0.0);
+}
+
+// Listed for import, a module offers the folder of its last import; listed
+// for export, that of its last export.
+TEST_F(Imports, ListedWithTheFolderOfTheirKind)
+{
+    struct Case {
+        const char* module;
+        const char* section;
+        const char* exportKey;
+        const char* importKey;
+    };
+    const Case cases[] = {
+        {"polvl767", "POLVL767", "LastPath", "LastImportPath"},
+        {"posqbold", "POSQBOLD", "LastExportPath", "LastImportPath"},
+        {"ponavig4", "PONAVIG4", "LastOut", "LastIn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        WriteModulesIni(std::string("[") + c.section + "]\r\n" + c.exportKey + "=/out/\r\n" + c.importKey +
+                        "=/in/\r\n");
+        TModulesFolder folder({ShippedModule(c.module)});
+        const std::string library = std::string(c.module) + ".so";
+        const TListedModule forImport = ListedModule(folder.Folder(), true, library);
+        const TListedModule forExport = ListedModule(folder.Folder(), false, library);
+        ASSERT_TRUE(forImport.Found);
+        ASSERT_TRUE(forExport.Found);
+        EXPECT_EQ(FixedString(forImport.Record.LastFolder), "/in/");
+        EXPECT_EQ(FixedString(forExport.Record.LastFolder), "/out/");
+    }
 }
 
 // ---- Level-D 767 routes -----------------------------------------------------------------------
@@ -309,7 +339,7 @@ TEST_F(Imports, FsNavigatorPlans)
     // on they are F and the number.
     WriteFileText(out.File("long.fsn"), FsnFile(std::vector<TFsnPoint>(101, Point(fpOther, 45, 5))));
     ASSERT_EQ(Import("ponavig4", out.File("long.fsn")).Result, MODULE_OK);
-    ASSERT_EQ(host.Plan.LegCount(), 101);
+    ASSERT_EQ(ImportedLegs(host).size(), 101u);
     EXPECT_EQ(LegIdent(Leg(99)), "Fix99");
     EXPECT_EQ(LegIdent(Leg(100)), "F100");
     EXPECT_EQ(LegName(Leg(100)), "Fix100");
@@ -370,8 +400,8 @@ TEST(HostAirportOrder, LoadedAirportsAscendAndAreFoundByHalves)
         WriteFileText(file, std::string(ident) + ":LFPG:100\n");
         TScriptedMessageBoxes boxes;
         ASSERT_EQ(module.Import(host, file).Result, MODULE_OK);
-        ASSERT_EQ(host.Plan.LegCount(), 1);
-        EXPECT_EQ(LegIdent(host.Plan.Legs()[0]), ident);
+        ASSERT_EQ(ImportedLegs(host).size(), 1u);
+        EXPECT_EQ(LegIdent(ImportedLegs(host)[0]), ident);
     }
 }
 

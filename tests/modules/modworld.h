@@ -130,11 +130,22 @@ private:
     TModulesFolder folder_;
 };
 
-// The kinds and idents of the plan's legs, "4 EGLL", in order.
+// The legs an import added: the plan's legs without the climb and descent
+// points the plan computes itself when it is recalculated.
+inline std::vector<TLegRecord> ImportedLegs(const TModuleTestHost& Host)
+{
+    std::vector<TLegRecord> legs;
+    for (const TLegRecord& leg : Host.Plan.Legs())
+        if (leg.wType != kcTopOfClimb && leg.wType != kcBeginOfDescent && leg.wType != kcTopAndDescent)
+            legs.push_back(leg);
+    return legs;
+}
+
+// Their kinds and idents, "4 EGLL", in order.
 inline std::vector<std::string> LegKindsAndIdents(const TModuleTestHost& Host)
 {
     std::vector<std::string> legs;
-    for (const TLegRecord& leg : Host.Plan.Legs())
+    for (const TLegRecord& leg : ImportedLegs(Host))
         legs.push_back(std::to_string(leg.wType) + " " + LegIdent(leg));
     return legs;
 }
