@@ -242,10 +242,14 @@ TfrmKvxMain::~TfrmKvxMain()
     treeLayers->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
-    try {
-        SaveAlternatesList(FAlternates);
-    } catch (const std::exception& e) {
-        ShowMessageBox(e.what(), {}, MB_OK | MB_ICONERROR);
+    // The list goes back only when a command changed it, so a file the user
+    // keeps by hand is not rewritten at every exit.
+    if (FAlternates.Modified()) {
+        try {
+            SaveAlternatesList(FAlternates);
+        } catch (const std::exception& e) {
+            ShowMessageBox(e.what(), {}, MB_OK | MB_ICONERROR);
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 namespace {
 
 const char* const AlternatesFileName = "alternates.txt";
+// The lists run to some tens of kilobytes.
+constexpr uint64_t kMaxKeyValueListBytes = 16u << 20;
 const char* const CountriesFileName = "countries.txt";
 
 const char* const AlternatesHeader =
@@ -28,35 +30,84 @@ int CompareKeys(std::string_view a, std::string_view b)
 
 bool IsBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlankOrControl(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlankOrControl(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool IsFieldEnd(char c) { return c == ',' || c == '\t'; }
 
-// One line without its line end: adds its key and value to the list.
-void ParseLine(std::string_view line, TKeyValueList& list)
+// Where an entry sits in its line (byte offsets into the line), so the writer
+// can replace a value and leave the rest of the line alone.
+struct TEntrySpan {
+    std::string Key;    // trimmed and upper-cased
+    std::string Value;  // trimmed and upper-cased
+    size_t KeyEnd = 0;      // end of the key's trimmed text
+    size_t ValueBegin = 0;  // the value's trimmed text, [ValueBegin, ValueEnd)
+    size_t ValueEnd = 0;
+    size_t CommentBegin = 0;     // where a trailing comment starts (the line's size when none)
+    bool HasValueField = false;  // a comma or tab follows the key
+};
+
+// The trimmed part [begin, end) of line[from, to).
+void TrimSpan(std::string_view line, size_t from, size_t to, size_t& begin, size_t& end)
+{
+    begin = from;
+    end = to;
+    while (begin < end && IsBlankOrControl(static_cast<unsigned char>(line[begin])))
+        ++begin;
+    while (end > begin && IsBlankOrControl(static_cast<unsigned char>(line[end - 1])))
+        --end;
+}
+
+// One line without its line end: true when it is an entry (not a comment,
+// not empty, a non-empty key).
+bool ParseEntry(std::string_view line, TEntrySpan& entry)
 {
     if (line.empty() || line.front() == ';' || line.front() == '#')
-        return;
-    line = line.substr(0, line.find_first_of(";#"));
+        return false;
+    const size_t content = std::min(line.size(), line.find_first_of(";#"));
+    entry.CommentBegin = content;
     size_t i = 0;
-    while (i < line.size() && !IsFieldEnd(line[i]))
+    while (i < content && !IsFieldEnd(line[i]))
         ++i;
-    const std::string key = AnsiUpperCaseUtf8(Trim(line.substr(0, i)));
-    if (key.empty())
-        return;
-    while (i < line.size() && IsFieldEnd(line[i]))
+    size_t keyBegin = 0;
+    TrimSpan(line, 0, i, keyBegin, entry.KeyEnd);
+    entry.Key = AnsiUpperCaseUtf8(line.substr(keyBegin, entry.KeyEnd - keyBegin));
+    if (entry.Key.empty())
+        return false;
+    entry.HasValueField = i < content;
+    while (i < content && IsFieldEnd(line[i]))
         ++i;
     const size_t start = i;
-    while (i < line.size() && !IsFieldEnd(line[i]))
+    while (i < content && !IsFieldEnd(line[i]))
         ++i;
-    list.Add(key, AnsiUpperCaseUtf8(Trim(line.substr(start, i - start))));
+    TrimSpan(line, start, i, entry.ValueBegin, entry.ValueEnd);
+    entry.Value = AnsiUpperCaseUtf8(line.substr(entry.ValueBegin, entry.ValueEnd - entry.ValueBegin));
+    return true;
+}
+
+// The lines of a text, without their ends (CR LF, LF or a lone CR: inside a
+// field a lone CR would otherwise glue two lines into one value). The last
+// line needs no line end.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r')
+            ++pos;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+    return lines;
+}
+
+EStreamError FileError(const char* what, const std::string& path, int rc)
+{
+    return EStreamError(std::string(what) + " " + path + "\rWindows error code: " + std::to_string(rc) + ")\r(" +
+                            SysErrorMessage(rc) + ")",
+                        rc);
 }
 
 TKeyValueList LoadDataFolderList(const char* name, int resourceId)
@@ -129,6 +180,7 @@ int TKeyValueList::Add(std::string Key, std::string Value)
     if (Find(Key, index))
         return index;
     items_.emplace(items_.begin() + index, std::move(Key), std::make_unique<TPcharObject>(std::move(Value)));
+    modified_ = true;
     return index;
 }
 
@@ -136,10 +188,15 @@ int TKeyValueList::Put(std::string Key, std::string Value)
 {
     int index = 0;
     if (Find(Key, index)) {
-        items_[static_cast<size_t>(index)].second = std::make_unique<TPcharObject>(std::move(Value));
+        auto& value = items_[static_cast<size_t>(index)].second;
+        if (value->Text != Value) {
+            value = std::make_unique<TPcharObject>(std::move(Value));
+            modified_ = true;
+        }
         return index;
     }
     items_.emplace(items_.begin() + index, std::move(Key), std::make_unique<TPcharObject>(std::move(Value)));
+    modified_ = true;
     return index;
 }
 
@@ -148,6 +205,14 @@ void TKeyValueList::Delete(int Index)
     if (Index < 0 || Index >= Count())
         throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
     items_.erase(items_.begin() + Index);
+    modified_ = true;
+}
+
+void TKeyValueList::Clear()
+{
+    if (!items_.empty())
+        modified_ = true;
+    items_.clear();
 }
 
 // ---- Files -------------------------------------------------------------------
@@ -155,26 +220,15 @@ void TKeyValueList::Delete(int Index)
 TKeyValueList LoadKeyValueList(const std::string& FileName)
 {
     TKeyValueList list;
-    // The lists run to some tens of kilobytes.
-    constexpr uint64_t kMaxKeyValueListBytes = 16u << 20;
     std::string bytes;
     if (!FileExists(FileName) || ReadWholeFile(FileName, bytes, kMaxKeyValueListBytes) != 0 || bytes.empty())
         return list;
     const std::string text = Cp1252ToUtf8(bytes);
-    // A lone CR also ends a line: inside a field it would otherwise glue two
-    // lines into one value. The last line needs no line end.
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = text.size();
-        ParseLine(std::string_view(text).substr(pos, end - pos), list);
-        pos = end;
-        if (pos < text.size() && text[pos] == '\r')
-            ++pos;
-        if (pos < text.size() && text[pos] == '\n')
-            ++pos;
-    }
+    TEntrySpan entry;
+    for (std::string_view line : SplitLines(text))
+        if (ParseEntry(line, entry))
+            list.Add(entry.Key, entry.Value);  // a later line of the same key is ignored
+    list.SetModified(false);
     return list;
 }
 
@@ -182,14 +236,57 @@ TKeyValueList LoadAlternatesList() { return LoadDataFolderList(AlternatesFileNam
 
 TKeyValueList LoadCountriesList() { return LoadDataFolderList(CountriesFileName, CountriesResourceId); }
 
-void SaveAlternatesList(const TKeyValueList& List)
+void SaveAlternatesList(TKeyValueList& List)
 {
-    std::string text = AlternatesHeader;
-    for (int i = 0; i < List.Count(); ++i)
-        text += List.Key(i) + "," + List.Value(i) + "\r\n";
     const std::string path = DataFilePath(AlternatesFileName);
+    std::string bytes;
+    if (const int rc = ReadWholeFile(path, bytes, kMaxKeyValueListBytes);
+        rc != 0 && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND)
+        throw FileError("Can't read from file", path, rc);
+
+    // Windows-1252 maps every byte to a character and back, so lines kept
+    // as they are come out byte for byte.
+    const std::string old = Cp1252ToUtf8(bytes);
+    std::string text = old.empty() ? std::string(AlternatesHeader) : std::string();
+    std::vector<bool> written(static_cast<size_t>(List.Count()), false);
+    TEntrySpan entry;
+    for (std::string_view line : SplitLines(old)) {
+        if (!ParseEntry(line, entry)) {
+            text.append(line).append("\r\n");
+            continue;
+        }
+        const int index = List.IndexOf(entry.Key);
+        if (index < 0)
+            continue;  // the program dropped the key: every line of it goes
+        if (written[static_cast<size_t>(index)] || List.Value(index) == entry.Value) {
+            // Unchanged, or a later line of a key the reader ignores anyway.
+            text.append(line).append("\r\n");
+        } else if (List.Value(index).empty()) {
+            // No value: a third field would be read as the value, so the
+            // line ends after the key's comma (its comment kept).
+            text.append(line.substr(0, entry.KeyEnd)).append(",");
+            if (entry.CommentBegin < line.size())
+                text.append(" ").append(line.substr(entry.CommentBegin));
+            text.append("\r\n");
+        } else if (entry.HasValueField) {
+            text.append(line.substr(0, entry.ValueBegin))
+                .append(List.Value(index))
+                .append(line.substr(entry.ValueEnd))
+                .append("\r\n");
+        } else {
+            text.append(line.substr(0, entry.KeyEnd))
+                .append(",")
+                .append(List.Value(index))
+                .append(line.substr(entry.KeyEnd))
+                .append("\r\n");
+        }
+        written[static_cast<size_t>(index)] = true;
+    }
+    for (int i = 0; i < List.Count(); ++i)
+        if (!written[static_cast<size_t>(i)])
+            text += List.Key(i) + "," + List.Value(i) + "\r\n";
+
     if (const int rc = WriteFileAtomic(path, Utf8ToCp1252(text)))
-        throw EStreamError("Can't create file " + path + "\rWindows error code: " + std::to_string(rc) + ")\r(" +
-                               SysErrorMessage(rc) + ")",
-                           rc);
+        throw FileError("Can't create file", path, rc);
+    List.SetModified(false);
 }

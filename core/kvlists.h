@@ -49,14 +49,20 @@ public:
     // Adds the key or replaces its value. Returns the key's place.
     int Put(std::string Key, std::string Value);
     void Delete(int Index);
-    void Clear() { items_.clear(); }
+    void Clear();
+
+    // Whether an Add, Put, Delete or Clear changed the list since it was
+    // read or last saved: a list nobody changed is never written back.
+    bool Modified() const { return modified_; }
+    void SetModified(bool Value) { modified_ = Value; }
 
 private:
     std::vector<std::pair<std::string, std::unique_ptr<TPcharObject>>> items_;
+    bool modified_ = false;
 };
 
 // The list read from the file; empty when the file is missing, empty or
-// cannot be read.
+// cannot be read. Not Modified.
 TKeyValueList LoadKeyValueList(const std::string& FileName);
 
 // The lists of the data folder. A missing file is first recreated from the
@@ -65,11 +71,20 @@ TKeyValueList LoadKeyValueList(const std::string& FileName);
 TKeyValueList LoadAlternatesList();
 TKeyValueList LoadCountriesList();
 
-// Rewrites alternates.txt in the data folder (safe save): the three comment
-// lines, then one "KEY,VALUE" line per entry in the list's order, every line
-// ended by CR LF, in Windows-1252. A failure raises EStreamError and leaves
-// the old file as it was.
-void SaveAlternatesList(const TKeyValueList& List);
+// Writes the list back to alternates.txt in the data folder (safe save), as
+// an edit of the file that is there, so the user's own lines survive:
+//   - comment lines, empty lines and lines the reader does not take are kept
+//     as they are, and so are the entry lines whose key and value the list
+//     still holds (a trailing comment or a third field included);
+//   - an entry whose value changed keeps its line with only the value
+//     replaced; every line of a key the list no longer holds goes;
+//   - keys the file lacks are appended as "KEY,VALUE", in the list's order.
+// A missing or empty file is written from scratch: the three comment lines
+// of the default file, then one line per entry. Every line ends in CR LF; the
+// text is Windows-1252. Clears Modified. A file that exists but cannot be
+// read is not written over; that and a failed write raise EStreamError, and
+// the old file stays as it was.
+void SaveAlternatesList(TKeyValueList& List);
 
 // Resource ids of the packed default lists.
 inline constexpr int AlternatesResourceId = 18857;

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "common/testutil.h"
@@ -284,6 +285,7 @@ TEST(TKeyValueList, KeysAreUniqueWithoutRegardToCase)
 TEST(SaveAlternatesList, WritesHeaderAndSortedLinesByteForByte)
 {
     const std::string path = DataFilePath("alternates.txt");
+    std::remove(path.c_str());
     TKeyValueList list;
     list.Add("LFPG", "LFPO");
     list.Add("EDDF", "EDDK");
@@ -309,6 +311,75 @@ TEST(SaveAlternatesList, WritesHeaderAndSortedLinesByteForByte)
     ClearWriteFault();
     EXPECT_EQ(ReadFileText(path), expected);
     std::remove(path.c_str());
+}
+
+TEST(SaveAlternatesList, EditsTheFileKeepingTheUsersLines)
+{
+    const std::string path = DataFilePath("alternates.txt");
+    const std::string before =
+        "; my alternates, caf\xE9 \x81\r\n"       // Windows-1252 bytes, one the code page leaves undefined
+        "# kept by hand\r\n"
+        "\r\n"
+        "EDDF,EDDK ; Frankfurt\r\n"               // unchanged: as it is
+        "eddm\tedmo\r\n"                          // unchanged in another spelling: as it is
+        "EGLL , EGKK , EGSS\r\n"                  // new value: only the value changes
+        "EDDH,EDDL,EDDK ; note\r\n"               // no value: the third field must not become it
+        "LFPG ; no alternate yet\r\n"             // a value where there was none
+        ",KSEA\r\n"                               // no key: the reader skips it, the writer keeps it
+        "KJFK,KEWR\r\n"                           // dropped by the program...
+        "KJFK,KLGA\r\n"                           // ...with its ignored duplicate
+        "EDDF,EDDH\r\n"                           // ignored duplicate of a kept key
+        "LFPO,LFPG";                              // no line end
+    WriteFileText(path, before);
+    TKeyValueList list = LoadKeyValueList(path);
+    EXPECT_FALSE(list.Modified());
+    list.Put("EDDF", "EDDK");  // the same value changes nothing
+    EXPECT_FALSE(list.Modified());
+    list.Put("EGLL", "EGLC");
+    EXPECT_TRUE(list.Modified());
+    list.Put("LFPG", "LFPO");
+    list.Put("EDDH", "");
+    list.Delete(list.IndexOf("KJFK"));
+    list.Put("KSEA", "KPDX");
+    list.Put("FMEE", "R\xC3\x89UNION");
+
+    SaveAlternatesList(list);
+    EXPECT_FALSE(list.Modified());
+    const std::string after =
+        "; my alternates, caf\xE9 \x81\r\n"
+        "# kept by hand\r\n"
+        "\r\n"
+        "EDDF,EDDK ; Frankfurt\r\n"
+        "eddm\tedmo\r\n"
+        "EGLL , EGLC , EGSS\r\n"
+        "EDDH, ; note\r\n"
+        "LFPG,LFPO ; no alternate yet\r\n"
+        ",KSEA\r\n"
+        "EDDF,EDDH\r\n"
+        "LFPO,LFPG\r\n"
+        "FMEE,R\xC9UNION\r\n"
+        "KSEA,KPDX\r\n";
+    EXPECT_EQ(ReadFileText(path), after);
+    EXPECT_EQ(Entries(LoadKeyValueList(path)), Entries(list));
+
+    // Saved again unchanged, the file stays byte for byte.
+    SaveAlternatesList(list);
+    EXPECT_EQ(ReadFileText(path), after);
+    std::remove(path.c_str());
+}
+
+TEST(SaveAlternatesList, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    // A folder in the file's place: it cannot be read, so it cannot be edited.
+    const std::string path = DataFilePath("alternates.txt");
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    TKeyValueList list;
+    list.Put("EDDF", "EDDK");
+    EXPECT_THROW(SaveAlternatesList(list), EStreamError);
+    EXPECT_TRUE(list.Modified());
+    EXPECT_TRUE(DirectoryExists(path));
+    ::rmdir(path.c_str());
 }
 
 TEST(LoadDefaultLists, MissingFileIsRecreatedFromItsResource)
