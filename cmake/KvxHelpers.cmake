@@ -61,15 +61,11 @@ function(kvx_embed_resources target)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# kvx_add_test_area(<name> LIBS <libs...> [WIDGETS | GUI])
-# One test binary per area from every *_test.cpp beside the calling CMakeLists.
-function(kvx_add_test_area name)
-  cmake_parse_arguments(T "WIDGETS;GUI" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name} ${sources})
+# kvx_add_test_binary(<name> SOURCES <files...> DATA_DIR <folder> LIBS <libs...> [WIDGETS | GUI])
+# One test binary run through CTest; its fixtures are found in DATA_DIR.
+function(kvx_add_test_binary name)
+  cmake_parse_arguments(T "WIDGETS;GUI" "DATA_DIR" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
   if(T_WIDGETS)
     target_link_libraries(${name} PRIVATE kvx_test_main_widgets)
   elseif(T_GUI)
@@ -78,7 +74,7 @@ function(kvx_add_test_area name)
     target_link_libraries(${name} PRIVATE kvx_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE KVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE KVX_TEST_DATA_DIR="${T_DATA_DIR}" KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Test sources share gtest, the standard library and (for window tests) the
   # Qt Widgets headers: parsing them once per binary halves the build.
@@ -91,4 +87,14 @@ function(kvx_add_test_area name)
   # One process per binary: starting a sanitized Qt test process costs far
   # more than most tests, and the binaries keep their tests independent.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+endfunction()
+
+# kvx_add_test_area(<name> LIBS <libs...> [WIDGETS | GUI])
+# One test binary per area from every *_test.cpp beside the calling CMakeLists.
+function(kvx_add_test_area name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  kvx_add_test_binary(${name} ${ARGN} SOURCES ${sources} DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/data)
 endfunction()

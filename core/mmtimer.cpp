@@ -55,9 +55,11 @@ bool TCustomMultiMediaTimer::Enabled() const
 
 void TCustomMultiMediaTimer::SetEnabled(bool Value)
 {
-    if (Value == enabled_)
+    // Only the call that flips the state goes on, so a handler disabling its
+    // timer while the enabling thread does the same stops it once.
+    bool expected = !Value;
+    if (!enabled_.compare_exchange_strong(expected, Value))
         return;
-    enabled_ = Value;
     if (Value) {
         bool started = false;
         try {
@@ -68,9 +70,12 @@ void TCustomMultiMediaTimer::SetEnabled(bool Value)
             enabled_ = false;
             throw;
         }
-        enabled_ = started;
-        if (!started)
+        // On success the state stays as it is: a first event may already
+        // have disabled the timer again.
+        if (!started) {
+            enabled_ = false;
             throw EMMTimerError("Unable to start timer. Multimedia API failure");
+        }
     } else {
         StopTimer();
         if (OnDisable)
@@ -118,6 +123,9 @@ bool TCustomMultiMediaTimer::StartTimer()
         }
     };
 
+    // The thread and its stop flag are stored before anyone can look: the
+    // first event may come (and disable the timer) at once.
+    std::lock_guard guard(mutex_);
     try {
         thread_ = std::thread(std::move(run));
     } catch (const std::system_error&) {
@@ -129,33 +137,41 @@ bool TCustomMultiMediaTimer::StartTimer()
 
 void TCustomMultiMediaTimer::StopTimer()
 {
-    if (shared_) {
-        {
-            std::lock_guard lock(shared_->Mutex);
-            shared_->Stop = true;
-        }
-        shared_->Wake.notify_all();
-        shared_.reset();
+    std::shared_ptr<TShared> shared;
+    std::thread thread;
+    {
+        std::lock_guard guard(mutex_);
+        shared = std::move(shared_);
+        // The timer thread cannot wait for itself: its thread object stays
+        // for the next start or the destructor to collect.
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+            thread = std::move(thread_);
     }
-    JoinThread();
-}
-
-void TCustomMultiMediaTimer::JoinThread()
-{
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
-        thread_.join();
+    if (shared) {
+        {
+            std::lock_guard lock(shared->Mutex);
+            shared->Stop = true;
+        }
+        shared->Wake.notify_all();
+    }
+    if (thread.joinable())
+        thread.join();
 }
 
 void TCustomMultiMediaTimer::ReleaseThread()
 {
-    if (!thread_.joinable())
+    std::thread thread;
+    {
+        std::lock_guard guard(mutex_);
+        thread = std::move(thread_);
+    }
+    if (!thread.joinable())
         return;
-    // On the timer thread itself (a handler restarting or destroying its
-    // timer) the thread cannot be joined; it has been told to stop, holds
-    // nothing of this object but its own stop flag, and ends by itself when
-    // the handler returns.
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
+    // On the timer thread itself the thread cannot be joined; it has been
+    // told to stop, holds nothing of this object but its own stop flag, and
+    // ends by itself when the handler returns.
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
     else
-        thread_.join();
+        thread.join();
 }

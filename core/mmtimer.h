@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -71,17 +72,22 @@ private:
 
     bool StartTimer();
     void StopTimer();
-    // Waits for a timer thread that has been told to stop (no-op on the timer thread itself).
-    void JoinThread();
-    // Before the thread object is reused or destroyed: joins, or detaches
-    // when called on the timer thread itself.
+    // Before a new thread is started or the object goes: waits for a timer
+    // thread that has been told to stop, or lets it go when called on that
+    // thread itself (a handler restarting or destroying its own timer).
     void ReleaseThread();
 
+    // thread_ and shared_ are read and replaced under mutex_ only: a handler
+    // that disables its timer does so on the timer thread, possibly while
+    // the enabling thread is still storing them. Nobody holds mutex_ while
+    // joining a thread or calling a handler.
+    std::mutex mutex_;
     // The running thread's stop flag; the thread holds its own reference, so
     // it never touches this object except to pass it to the handler.
     std::shared_ptr<TShared> shared_;
     std::thread thread_;
-    // Written by the enabling thread, and by the timer thread when a handler disables the timer.
+    // Changed by SetEnabled on the enabling thread, and on the timer thread
+    // when a handler disables its own timer; the one that flips it does the work.
     std::atomic<bool> enabled_{false};
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test through CTest, then builds the
-# fuzz targets with clang and runs each for a fixed number of runs.
+# fuzz targets with clang and runs each for a fixed number of runs, and runs
+# the tests of threaded code under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -30,5 +31,14 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DKVX_BUILD_FUZZ=ON -DKVX_SANITIZE=ON -DKVX_BUILD_TESTS=OFF -DKVX_BUILD_BENCH=OFF
 cmake --build build-fuzz -j"$jobs" --target kvx_fuzzers
 
+# The tests of threaded code once more, under ThreadSanitizer: only they and
+# the libraries they link are built (tests/tsan/CMakeLists.txt lists them).
+# Debian's Qt is not built with it; tests/tsan.supp keeps what happens inside
+# Qt out of the reports.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVX_TSAN=ON -DKVX_BUILD_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target kvx_tsan_tests
+
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs"

@@ -208,6 +208,27 @@ TEST(MultiMediaTimer, AHandlerMayDisableItsOwnTimer)
     timer.SetEnabled(false);
 }
 
+TEST(MultiMediaTimer, AFirstEventThatDisablesItsTimerStopsItEveryTime)
+{
+    // The first event comes a millisecond after the start, while the
+    // enabling thread may still be storing what the handler needs to stop
+    // the timer. Many starts give the two threads many chances to meet.
+    constexpr int starts = 100;
+    TMultiMediaTimer timer;
+    timer.Interval = 1;
+    std::atomic<int> ticks{0};
+    timer.OnTimer = [&](TCustomMultiMediaTimer* s) {
+        ++ticks;
+        s->SetEnabled(false);
+    };
+    for (int i = 0; i < starts; ++i) {
+        timer.SetEnabled(true);
+        ASSERT_TRUE(WaitFor([&] { return !timer.Enabled(); })) << "start " << i;
+    }
+    std::this_thread::sleep_for(20ms);  // twenty more intervals
+    EXPECT_EQ(ticks, starts);
+}
+
 TEST(MultiMediaTimer, AnExceptionFromTheHandlerDoesNotStopTheTimer)
 {
     TMultiMediaTimer timer;
