@@ -14,9 +14,11 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +54,26 @@
 namespace {
 
 const char* const FormSection = "frmKvxMain";
+
+// Stored window bounds kept on the available area of the screen they name
+// (the primary screen when none holds their corner): no larger than that
+// area, and moved inside it. The stored values are any 32-bit numbers, so
+// the sums are worked in 64 bits.
+QRect FitOnScreen(int32_t Left, int32_t Top, int32_t Width, int32_t Height)
+{
+    const auto clamp = [](int64_t v, int64_t lo, int64_t hi) { return std::max(lo, std::min(v, hi)); };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QScreen* at = QGuiApplication::screenAt(QPoint(Left, Top)))
+        screen = at;
+    if (!screen)
+        return QRect(0, 0, static_cast<int>(clamp(Width, 1, 4096)), static_cast<int>(clamp(Height, 1, 4096)));
+    const QRect area = screen->availableGeometry();
+    const int64_t width = clamp(Width, 1, area.width());
+    const int64_t height = clamp(Height, 1, area.height());
+    const int64_t left = clamp(Left, area.left(), int64_t{area.left()} + area.width() - width);
+    const int64_t top = clamp(Top, area.top(), int64_t{area.top()} + area.height() - height);
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
+}
 
 // Days between two checks for a new version.
 constexpr double VersionCheckIntervalDays = 9.45;
@@ -274,13 +296,15 @@ void TfrmKvxMain::LoadSettings()
     Map->SetProjection(gpSpherical);
     Map->ZoomToRect({});
 
-    // 2. Window bounds.
+    // 2. Window bounds, kept on the screen: a size or place from a damaged
+    // or foreign settings file would otherwise make a window that cannot be
+    // drawn or reached, and be stored back at the end.
     int32_t size[4] = {};
     if (store.ReadBuffer(FormSection, "SizeRect", sizeof(size), size) == sizeof(size) && size[2] > 0 &&
         size[3] > 0) {
-        move(size[0], size[1]);
-        resize(size[2], size[3]);
-        FRestoreRect = QRect(size[0], size[1], size[2], size[3]);
+        FRestoreRect = FitOnScreen(size[0], size[1], size[2], size[3]);
+        move(FRestoreRect.topLeft());
+        resize(FRestoreRect.size());
     } else {
         FRestoreRect = QRect(x(), y(), width(), height());
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "core/kvxutils.h"
 #include "core/logbookfile.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/savefile.h"
 
 namespace {
 
@@ -28,19 +31,38 @@ std::string Env(const char* Name)
     return value ? value : "";
 }
 
-// SIGTERM and SIGINT ask the main window to close, as its close button
-// does: the handler only writes a byte into a pipe that the event loop watches.
+// SIGTERM and SIGINT. Before the main window listens nothing needs saving,
+// and a start-up message box must not hold the program: it ends at once,
+// without writing anything. Afterwards they ask the main window to close, as
+// its close button does: the handler only writes a byte into a pipe that the
+// event loop watches.
 int signalPipe[2] = {-1, -1};
+std::atomic<bool> windowListens{false};
 
-void OnTerminate(int)
+void OnTerminate(int Signal)
 {
+    if (!windowListens.load()) {
+        ::_exit(128 + Signal);
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-void CloseOnSignals(TfrmKvxMain& Main, std::unique_ptr<QSocketNotifier>& Notifier)
+void InstallTerminationHandler()
 {
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        signalPipe[0] = signalPipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void CloseOnSignals(TfrmKvxMain& Main, std::unique_ptr<QSocketNotifier>& Notifier)
+{
+    if (signalPipe[0] < 0)
         return;
     Notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(Notifier.get(), &QSocketNotifier::activated, &Main, [&Main] {
@@ -49,12 +71,7 @@ void CloseOnSignals(TfrmKvxMain& Main, std::unique_ptr<QSocketNotifier>& Notifie
         }
         Main.close();
     });
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    windowListens = true;
 }
 
 } // namespace
@@ -97,6 +114,15 @@ int PlannerMain(int argc, char** argv, const TPlannerHooks& Hooks)
         std::setlocale(LC_NUMERIC, "C");
         InstallQtMessageBoxSink();
     }
+    // Before the first message box can come up.
+    const bool handleSignals = ownApp || Hooks.HandleSignals;
+    if (handleSignals)
+        InstallTerminationHandler();
+
+    // Temporary files of saves that a kill or a crash interrupted. Only
+    // those over an hour old: the builder or a second planner may be saving
+    // right now.
+    RemoveStaleTempFiles(GetDataFolder());
 
     // Default files of the data folder; failures leave them missing.
     EnsureLogbookFile();
@@ -119,7 +145,7 @@ int PlannerMain(int argc, char** argv, const TPlannerHooks& Hooks)
         QObject::connect(main.get(), &TfrmKvxMain::Closed, main.get(), [] { QCoreApplication::quit(); },
                          Qt::QueuedConnection);
         std::unique_ptr<QSocketNotifier> signalNotifier;
-        if (ownApp)
+        if (handleSignals)
             CloseOnSignals(*main, signalNotifier);
         main->show();
         if (Hooks.Started)

@@ -15,6 +15,9 @@ class TfrmKvxMain;
 struct TPlannerHooks {
     // Show the splash for SplashMilliseconds (tests switch it off).
     bool ShowSplash = true;
+    // Take SIGTERM and SIGINT as the program does. It always does when it
+    // makes its own application object; a test that brings one asks for it.
+    bool HandleSignals = false;
     int SplashMilliseconds = 1300;
     std::function<void(TfrmKvxMain& Main)> CreateLogbook;
     std::function<void(TfrmKvxMain& Main)> CreateInFlightPanel;

@@ -8,6 +8,11 @@
 
 class TDataStore : public TXmlIniFile {
 public:
-    // The data folder is created when missing; the file itself only at the first save.
+    // The data folder is created when missing; the file itself only at the
+    // first save. A file that cannot be read (a folder of that name, no read
+    // permission) gives an empty store that never writes over it; the user is
+    // told once ("Can't read the settings file ..."), and again only after a
+    // store has read the file in between. A damaged file set aside as ".bad"
+    // is told when it is set aside.
     TDataStore();
 };

@@ -116,6 +116,18 @@ TXmlIniFile::TXmlIniFile(std::string fileName, std::string encoding)
     : TCustomIniFile(std::move(fileName)), doc_(std::make_unique<pugi::xml_document>()),
       encoding_(std::move(encoding))
 {
+    Load(false);
+}
+
+TXmlIniFile::TXmlIniFile(std::string fileName, std::string encoding, TTolerateUnreadable)
+    : TCustomIniFile(std::move(fileName)), doc_(std::make_unique<pugi::xml_document>()),
+      encoding_(std::move(encoding))
+{
+    Load(true);
+}
+
+void TXmlIniFile::Load(bool tolerateUnreadable)
+{
     if (!encoding_.empty() && !EqualsNoCase(encoding_, "UTF-8") && !IsUtf16(encoding_))
         throw std::invalid_argument("Unsupported settings file encoding: \"" + encoding_ + "\"");
 
@@ -129,10 +141,16 @@ TXmlIniFile::TXmlIniFile(std::string fileName, std::string encoding)
         NewDocument();
         return;
     }
-    if (rc == ERROR_FILE_TOO_LARGE)
-        throw EIniFileException(FileTooLargeText(FileName(), size), rc);
-    if (rc != 0)
-        throw EIniFileException("Can't read from file: " + FileName() + "\r" + SysErrorMessage(rc), rc);
+    if (rc != 0) {
+        if (!tolerateUnreadable) {
+            if (rc == ERROR_FILE_TOO_LARGE)
+                throw EIniFileException(FileTooLargeText(FileName(), size), rc);
+            throw EIniFileException("Can't read from file: " + FileName() + "\r" + SysErrorMessage(rc), rc);
+        }
+        readError_ = rc;
+        NewDocument();
+        return;
+    }
 
     const pugi::xml_parse_result parsed =
         doc_->load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
@@ -142,7 +160,8 @@ TXmlIniFile::TXmlIniFile(std::string fileName, std::string encoding)
         // that fails the file stays where it is, and the first save reports
         // the same folder problem.
         const std::string aside = FileName() + ".bad";
-        std::rename(FileName().c_str(), aside.c_str());
+        if (std::rename(FileName().c_str(), aside.c_str()) == 0)
+            setAsideAs_ = aside;
         NewDocument();
     }
 }
@@ -358,7 +377,9 @@ void TXmlIniFile::DeleteKey(const std::string& section, const std::string& ident
 
 void TXmlIniFile::UpdateFile()
 {
-    if (!modified_)
+    // What could not be read is never written over: the user may still
+    // recover it, and a later start may read it again.
+    if (!modified_ || readError_ != 0)
         return;
     // The declaration is rebuilt at every save: version 1.0, the store's
     // encoding when one was given (none means UTF-8), standalone.

@@ -85,7 +85,24 @@ public:
     bool Modified() const { return modified_; }
     const std::string& Encoding() const { return encoding_; }
 
+protected:
+    // A store that must not fail when its file exists but cannot be read (a
+    // folder of that name, no read permission): it starts from an empty
+    // document instead of raising, and it never writes over the file it could
+    // not read (UpdateFile then does nothing). ReadError tells it happened.
+    struct TTolerateUnreadable {};
+    TXmlIniFile(std::string fileName, std::string encoding, TTolerateUnreadable);
+
+    // The Windows error code of a file that could not be read; 0 when it was
+    // read or missing.
+    int ReadError() const { return readError_; }
+    // Where a damaged file was set aside in this store's creation ("" when
+    // nothing was).
+    const std::string& SetAsideAs() const { return setAsideAs_; }
+
 private:
+    void Load(bool tolerateUnreadable);
+
     pugi::xml_node Root() const;
     pugi::xml_node FindSection(const std::string& section) const;
     pugi::xml_node FindKey(const std::string& section, const std::string& ident) const;
@@ -97,4 +114,6 @@ private:
     std::unique_ptr<pugi::xml_document> doc_;
     std::string encoding_;
     bool modified_ = false;
+    int readError_ = 0;
+    std::string setAsideAs_;
 };

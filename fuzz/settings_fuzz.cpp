@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/kvxstore.h"
+#include "fuzzutil.h"
 #include "platform/folders.h"
 #include "platform/streams.h"
 
@@ -38,6 +39,7 @@ void ReadEveryKind(TDataStore& s, const std::string& section, const std::string&
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietMessageBoxes();  // a damaged file is set aside with a box
     const std::string path = DataFilePath("kvx35.ini");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

@@ -2,7 +2,10 @@
 #include "platform/savefile.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -23,6 +26,11 @@ struct WriteFault {
 std::mutex g_faultMutex;
 WriteFault g_fault;
 std::atomic<bool> g_faultArmed{false};
+
+// The temporary name is the target's with this suffix and six characters
+// that mkstemp chooses.
+constexpr std::string_view TempSuffix = ".~kvx";
+constexpr size_t TempRandomLength = 6;
 
 std::string FolderOf(const std::string& path)
 {
@@ -89,7 +97,7 @@ int TSafeFileWriter::Open()
         return 0;
     // The temporary name keeps the target's name in front so a stray file is
     // recognisable; mkstemp makes it unique and creates it exclusively.
-    std::string pattern = target_ + ".~kvxXXXXXX";
+    std::string pattern = target_ + std::string(TempSuffix) + std::string(TempRandomLength, 'X');
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     const int fd = ::mkstemp(buf.data());
@@ -298,4 +306,39 @@ bool DirectoryExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsTempFileName(std::string_view Name)
+{
+    const size_t tail = TempSuffix.size() + TempRandomLength;
+    if (Name.size() <= tail || Name.substr(Name.size() - tail, TempSuffix.size()) != TempSuffix)
+        return false;
+    for (const char c : Name.substr(Name.size() - TempRandomLength))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+int RemoveStaleTempFiles(const std::string& Folder, int64_t MaxAgeSeconds)
+{
+    DIR* dir = ::opendir(Folder.c_str());
+    if (!dir)
+        return 0;
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempFileName(entry->d_name))
+            continue;
+        const std::string path = Folder + "/" + entry->d_name;
+        struct stat st {};
+        // lstat: a link of that name is not ours, and what it points to is left alone.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (static_cast<int64_t>(now) - static_cast<int64_t>(st.st_mtime) <= MaxAgeSeconds)
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }

@@ -49,6 +49,15 @@ private:
 KVXPLATFORM_API int WriteFileAtomic(const std::string& path, const void* data, size_t size);
 KVXPLATFORM_API int WriteFileAtomic(const std::string& path, std::string_view data);
 
+// Removes from Folder the temporary files that interrupted saves left (the
+// program was killed, the machine went down): regular files named as this
+// program names them ("<file>.~kvx" and six letters or digits) whose last
+// change is more than MaxAgeSeconds ago, so that a save still running in
+// another process keeps its file. Returns how many went.
+KVXPLATFORM_API int RemoveStaleTempFiles(const std::string& Folder, int64_t MaxAgeSeconds = 3600);
+// Whether a file name has the form of this program's temporary files.
+KVXPLATFORM_API bool IsTempFileName(std::string_view Name);
+
 // Reads the whole of a regular file of at most maxBytes bytes; returns a
 // Windows error code. The file is opened without blocking, so a named pipe
 // cannot hang the caller: a folder, pipe, device or socket gives

@@ -309,8 +309,12 @@ TEST_F(DataStoreTest, DamagedFileIsSetAsideAndReplacedAtTheFirstWrite)
         WriteFileText(bad, "older damaged file");
         const std::string& content = c.text;
         WriteFileText(path, content);
+        TScriptedMessageBoxes boxes;
         {
             TDataStore s;
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().Text, "The settings file " + path + " could not be read and was set aside as " +
+                                             bad + ". The program starts with its default settings.");
             EXPECT_EQ(s.ReadString("A", "K", "dflt"), "dflt");
             EXPECT_EQ(s.ReadInteger("A", "K", 5), 5);
             EXPECT_FALSE(FileExists(path));
@@ -321,13 +325,41 @@ TEST_F(DataStoreTest, DamagedFileIsSetAsideAndReplacedAtTheFirstWrite)
         EXPECT_STREQ(doc.document_element().name(), "Sections");
         EXPECT_STREQ(doc.document_element().child("A").child("K").attribute("value").value(), "new");
         EXPECT_EQ(ReadFileText(bad), content);
+        { TDataStore again; }
+        EXPECT_EQ(boxes.Count(), 1u) << "told when it was set aside, not at every store";
     }
 }
 
-TEST_F(DataStoreTest, UnreadableFileRaises)
+TEST_F(DataStoreTest, UnreadableFileGivesDefaultsIsToldOnceAndIsNeverWrittenOver)
 {
+    // A folder of the file's name stands for any file that cannot be read
+    // (the tests run as root, where permissions do not bite).
+    TScriptedMessageBoxes boxes;
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-    EXPECT_THROW(TDataStore(), EIniFileException);
+    const std::string told = "Can't read the settings file " + path +
+                             ": Access is denied. The program starts with its default settings.";
+    for (int i = 0; i < 2; ++i) {
+        TDataStore s;
+        EXPECT_EQ(s.ReadInteger("A", "K", 5), 5);
+        s.WriteInteger("A", "K", 6);
+        EXPECT_NO_THROW(s.UpdateFile());
+    }
+    EXPECT_TRUE(DirectoryExists(path));
+    EXPECT_EQ(SettingsFiles(), Strings{"kvx35.ini"}) << "no temporary file left either";
+    ASSERT_EQ(boxes.Count(), 1u) << "told once, not by every store";
+    EXPECT_EQ(boxes.Last().Text, told);
+
+    // Once a store has read the file again, a new failure is told again.
+    ::rmdir(path.c_str());
+    { TDataStore s; }
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    { TDataStore s; }
+    EXPECT_EQ(boxes.Count(), 2u);
+    ::rmdir(path.c_str());
+
+    // The XML store on its own still raises for a file it cannot read.
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    EXPECT_THROW(TXmlIniFile(path, ""), EIniFileException);
     ::rmdir(path.c_str());
 }
 

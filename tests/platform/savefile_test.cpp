@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -124,6 +125,51 @@ TEST(SafeSave, ReadWholeFileRefusesWhatIsNoOrdinaryFileOfItsSize)
         EXPECT_EQ(text, "kept");
     }
     EXPECT_EQ(FileTooLargeText("/p/huge.pln", 5ULL << 30), "/p/huge.pln is too large to be read (5368709120 bytes).");
+}
+
+TEST(SafeSave, StaleTemporaryFilesOfOurOwnGoOthersStay)
+{
+    TTempDir tmp;
+    // The names the writer itself makes are the ones looked for.
+    {
+        TSafeFileWriter w(tmp.File("kvx35.ini"));
+        ASSERT_EQ(w.Open(), 0);
+        EXPECT_TRUE(IsTempFileName(w.TempPath().substr(tmp.Path().size() + 1))) << w.TempPath();
+    }
+    struct Entry { const char* name; bool old; bool gone; };
+    const Entry entries[] = {
+        {"plan.kvx4.~kvxAb3dE9", true, true},
+        {"kvx35.ini.~kvx000000", true, true},
+        {"plan.kvx4.~kvxQ1w2E3", false, false},  // a save that may still be running
+        {"plan.kvx4.~kvx", true, false},           // no random part
+        {"plan.kvx4.~kvxAb3dE", true, false},      // five characters
+        {"plan.kvx4.~kvxAb3dE9x", true, false},    // seven
+        {"plan.kvx4.~kvxAb-dE9", true, false},     // not the writer's characters
+        {"plan.kvx4", true, false},
+    };
+    const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    auto age = [&](const std::string& path) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    for (const Entry& e : entries) {
+        WriteFileText(tmp.File(e.name), "x");
+        if (e.old)
+            age(tmp.File(e.name));
+    }
+    // A folder and a link of that form are not ours to remove.
+    ASSERT_EQ(::mkdir(tmp.File("maps.~kvxAAAAAA").c_str(), 0755), 0);
+    age(tmp.File("maps.~kvxAAAAAA"));
+    ASSERT_EQ(::symlink(tmp.File("plan.kvx4").c_str(), tmp.File("link.~kvxBBBBBB").c_str()), 0);
+    age(tmp.File("link.~kvxBBBBBB"));
+
+    EXPECT_EQ(RemoveStaleTempFiles(tmp.Path()), 2);
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(FileExists(tmp.File(e.name)), !e.gone);
+    }
+    EXPECT_TRUE(DirectoryExists(tmp.File("maps.~kvxAAAAAA")));
+    EXPECT_EQ(ReadFileText(tmp.File("link.~kvxBBBBBB")), "x");
+    EXPECT_EQ(RemoveStaleTempFiles(tmp.File("missing")), 0);
 }
 
 TEST(ErrorCodes, ErrnoMapsToTheWindowsCodes)
