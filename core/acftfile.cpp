@@ -191,6 +191,12 @@ int ReadSelectedAircraft(IStatusCaption* StatusWindow, TAircraftBlock& Block)
     TAircraftBlock record;
     if (int rc = file.ReadRecord(static_cast<int>(file.SelectedIndex()), record))
         return rc;
+    // Every block this program writes carries the mark: a record without it
+    // is damaged, and its name and figures are not to be flown with.
+    if (record.RecordMark != AircraftRecordMark) {
+        ShowMessageBox("The selected aircraft in " + file.Path() + " is damaged.", {}, MB_OK | MB_ICONERROR);
+        return -3;
+    }
     Block = record;
     return 0;
 }
@@ -226,7 +232,9 @@ int AddAircraftToFile(IStatusCaption* StatusWindow, const TAircraftBlock& Block)
     for (int i = 0; i < file.Count(); ++i) {
         if (int rc = file.ReadRecord(i, records[static_cast<size_t>(i)]))
             return rc;
-        if (match < 0 && FixedString(records[static_cast<size_t>(i)].Name) == name)
+        // A damaged record (no mark) is not the aircraft, whatever its name says.
+        const TAircraftBlock& record = records[static_cast<size_t>(i)];
+        if (match < 0 && record.RecordMark == AircraftRecordMark && FixedString(record.Name) == name)
             match = i;
     }
     if (match >= 0 && static_cast<uint32_t>(match) == file.SelectedIndex())

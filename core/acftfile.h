@@ -63,7 +63,9 @@ std::string GetAircraftFileName();
 int RecreateDefaultAircraftFile(IStatusCaption* StatusWindow);
 
 // Copies the selected record into Block. A selected index with no record
-// behind it leaves Block as it was and gives 0.
+// behind it leaves Block as it was and gives 0. A selected record without
+// the record mark is damaged: "The selected aircraft in <file> is damaged."
+// is shown, Block is left as it was and the result is -3.
 int ReadSelectedAircraft(IStatusCaption* StatusWindow, TAircraftBlock& Block);
 
 // Called for each record in file order until it returns false.
@@ -71,8 +73,8 @@ using TAircraftEnumProc = bool (*)(const TAircraftBlock& Record, int Index, bool
 // Without a callback nothing is read and the result is 0.
 int EnumerateAircraftFile(IStatusCaption* StatusWindow, TAircraftEnumProc Callback, void* Context);
 
-// Selects the record whose Name equals Block's (exactly, case-sensitive);
-// without one, appends Block and selects it.
+// Selects the record whose Name equals Block's (exactly, case-sensitive)
+// and that carries the record mark; without one, appends Block and selects it.
 int AddAircraftToFile(IStatusCaption* StatusWindow, const TAircraftBlock& Block);
 
 // Fills Record (handed over zeroed) with the record at Index; false stops the save.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,10 +20,12 @@
 
 #include "app/main.h"
 #include "app/main_startup.h"
+#include "core/acftfile.h"
 #include "core/kvlists.h"
 #include "core/kvxstore.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/records.h"
 #include "tests/app/mainfixture.h"
 #include "tests/common/testutil.h"
 
@@ -114,6 +117,35 @@ TEST_F(MainWindowData, UnreadableSettingsFileIsToldAndNeverWrittenOver)
     for (const auto& entry : fs::directory_iterator(GetDataFolder()))
         EXPECT_EQ(entry.path().filename().string().find(".~kvx"), std::string::npos) << entry.path();
     fs::remove(path);
+}
+
+TEST_F(MainWindowData, DamagedSelectedAircraftLeavesTheWindowWithoutOne)
+{
+    TAircraftBlock good {};
+    good.RecordMark = AircraftRecordMark;
+    good.CruiseSpeed = 120;
+    SetFixedString(good.Name, "Cessna 172 Skyhawk", false);
+    TAircraftBlock garbled = good;
+    garbled.RecordMark = 0x3B1F00E7;
+    garbled.CruiseSpeed = 0x7FFF0000;
+    std::memcpy(garbled.Name, "\xFE\x01garbage", 10);
+    const TAircraftBlock records[] = {good, garbled};
+    ASSERT_EQ(SaveAircraftFile(nullptr, 2, 1, const_cast<TAircraftBlock*>(records),
+                               [](TAircraftBlock& r, int i, void* c) {
+                                   r = static_cast<const TAircraftBlock*>(c)[i];
+                                   return true;
+                               }),
+              0);
+    const std::vector<uint8_t> before = ReadFileBytes(GetAircraftFileName());
+
+    auto w = Start();
+    EXPECT_EQ(w->Aircraft().RecordMark, 0);
+    EXPECT_EQ(FixedString(w->Aircraft().Name), "");
+    EXPECT_EQ(w->Aircraft().CruiseSpeed, 0u);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().Text, "The selected aircraft in " + GetAircraftFileName() + " is damaged.");
+    w.reset();
+    EXPECT_EQ(ReadFileBytes(GetAircraftFileName()), before);
 }
 
 TEST_F(MainWindowData, StartUpClearsStaleTemporaryFilesOfInterruptedSaves)

@@ -276,6 +276,41 @@ TEST_F(AircraftFile, SelectedPastTheEndKeepsBlock)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A selected record without the record mark is damaged: the block stays as
+// it was (the main window's stays empty), and the file is left alone.
+TEST_F(AircraftFile, DamagedSelectedRecordIsNotTaken)
+{
+    TAircraftBlock garbled = MakeBlock("\x8F\xE2 garbage", 0xDEADBEEF);
+    garbled.RecordMark = 0x4A7F1C03;
+    const std::vector<TAircraftBlock> blocks = {MakeBlock("Cessna 172 Skyhawk", 56), garbled};
+    struct Case { const char* name; uint32_t selected; int result; size_t boxes; };
+    const Case cases[] = {
+        {"the damaged one selected", 1, -3, 1},
+        {"a good one selected", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Save(blocks, static_cast<int>(c.selected)), 0);
+        const std::vector<uint8_t> before = FileBytes();
+        TScriptedMessageBoxes boxes;
+        TAircraftBlock block {};
+        EXPECT_EQ(ReadSelectedAircraft(nullptr, block), c.result);
+        EXPECT_EQ(FixedString(block.Name), c.result == 0 ? "Cessna 172 Skyhawk" : "");
+        ASSERT_EQ(boxes.Count(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.Last().Text, "The selected aircraft in " + FilePath() + " is damaged.");
+            EXPECT_EQ(boxes.Last().Flags, unsigned(MB_OK | MB_ICONERROR));
+        }
+        EXPECT_EQ(FileBytes(), before);
+    }
+    // Adding an aircraft of the damaged record's name adds it anew.
+    ASSERT_EQ(Save(blocks, 0), 0);
+    TAircraftBlock mended = MakeBlock(FixedString(garbled.Name), 40);
+    TScriptedMessageBoxes boxes;
+    ASSERT_EQ(AddAircraftToFile(nullptr, mended), 0);
+    EXPECT_EQ(FileBytes(), FileImage(2, {blocks[0], blocks[1], mended}));
+}
+
 // Foreign or damaged heads are refused with -3 by every reader, with the
 // format box, and the user's file stays byte for byte.
 TEST_F(AircraftFile, WrongHeadIsRefusedUntouched)
