@@ -371,40 +371,66 @@ void TfrmKvxMain::LoadMapLayers()
         treeObjects_.push_back(std::move(object));
     };
 
-    // 3. The listed files, or every layer file of the folder.
+    // 3. The listed files, or every layer file of the folder. A file that
+    // fails is reported (the message names it) and its layer goes, so the
+    // layers after it still load and the tree holds no empty entry; a layer
+    // that never loaded must not be saved over its file either.
+    auto load = [this](TGlobeLayer* layer, const std::string& path) {
+        try {
+            layer->SetFilename(path);
+        } catch (const std::exception& e) {
+            // The reader's texts mostly name the file; those of a record
+            // inside it do not.
+            std::string text = e.what();
+            if (text.find(path.substr(path.find_last_of('/') + 1)) == std::string::npos)
+                text += " in " + path;
+            Map->ShowError(text);
+        }
+        // A load-on-demand layer loads when it is first shown; any other
+        // layer that is not loaded now has failed (the load reported it).
+        if (layer->Loaded() || layer->LoadOnDemand())
+            return true;
+        layer->Delete();
+        return false;
+    };
     Map->BeginUpdate();
     try {
         const std::string listFile = folder + "/maps.dat";
+        int position = 0;
         if (FileExists(listFile)) {
             FLayerFiles = ReadLines(listFile);
-            for (size_t i = 0; i < FLayerFiles.size(); ++i) {
+            for (const std::string& file : FLayerFiles) {
                 TGlobeLayer* layer = Map->AddLayer("");
-                layer->SetIndex(static_cast<int>(i));
-                // Tagged before the load, so a file that fails still leaves a
-                // layer the next reload removes, and after it, because the
-                // file brings a tag of its own.
+                layer->SetIndex(position);
+                // Tagged before the load, so a missing file leaves a layer
+                // the next reload removes, and after it, because the file
+                // brings a tag of its own.
                 layer->Tag = BaseMapTag;
-                if (FileExists(FLayerFiles[i])) {
-                    layer->SetFilename(FLayerFiles[i]);
+                if (FileExists(file)) {
+                    if (!load(layer, file))
+                        continue;
                     layer->Tag = BaseMapTag;
                     layer->SetAnimated(false);
-                    addTreeItem(layer, FLayerFiles[i]);
+                    addTreeItem(layer, file);
                 }
+                ++position;
             }
         } else {
             const QStringList names =
                 QDir(QString::fromStdString(folder)).entryList({"*.lyr"}, QDir::Files, QDir::Name);
-            int n = 0;
             for (const QString& name : names) {
                 const std::string path = folder + "/" + name.toStdString();
                 TGlobeLayer* layer = Map->AddLayer("");
-                layer->SetIndex(n++);
+                layer->SetIndex(position);
                 layer->Tag = BaseMapTag;
-                layer->SetFilename(path);
+                // The list keeps a file that fails now: it may load once mended.
+                FLayerFiles.push_back(path);
+                if (!load(layer, path))
+                    continue;
                 layer->SetAnimated(false);
                 layer->Tag = BaseMapTag;
-                FLayerFiles.push_back(path);
                 addTreeItem(layer, path);
+                ++position;
             }
             std::string text;
             for (const std::string& line : FLayerFiles)
@@ -427,10 +453,17 @@ void TfrmKvxMain::TreeLayersItemChecked(QTreeWidgetItem* Item, int Column)
     auto* object = static_cast<TTreeObject*>(Item->data(0, Qt::UserRole).value<void*>());
     if (!object || !object->Layer)
         return;
-    object->Layer->SetVisible(Item->checkState(0) == Qt::Checked);
-    // The switch is kept in the layer's own file, so it survives the next start.
+    TGlobeLayer* layer = object->Layer;
+    layer->SetVisible(Item->checkState(0) == Qt::Checked);
+    // The switch is kept in the layer's own file, so it survives the next
+    // start. Only a layer that holds its file's contents may be written: a
+    // load-on-demand layer not shown yet is loaded first, and one that does
+    // not load (reported by the load) is never saved over its file.
     try {
-        object->Layer->SaveToFile(object->FileName);
+        if (!layer->Loaded())
+            layer->Load();
+        if (layer->Loaded())
+            layer->SaveToFile(object->FileName);
     } catch (const std::exception& e) {
         ShowMessageBox(e.what(), {}, MB_OK | MB_ICONERROR);
     }

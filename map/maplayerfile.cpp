@@ -139,8 +139,9 @@ void TGlobeLayer::Load()
         if (map_)
             map_->ShowError(e.what());
     } catch (const EStreamError& e) {
+        // The stream's own text does not say which file ended early.
         if (map_)
-            map_->ShowError(e.what());
+            map_->ShowError(std::string(e.what()) + " in " + FilePath());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "core/ui/editlistbox.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -245,9 +246,39 @@ void TfrmColorsManager::LoadSchemes()
     lineSchemes_.clear();
     for (int i = 0; i < schemes_->Count(); ++i) {
         const TXMLSchemeType scheme = schemes_->Scheme(i);
+        // A scheme whose colours cannot all be shown is told and left out of
+        // the list; it stays in the file as it is, and the others are offered.
+        std::string bad;
+        if (!CanShowScheme(scheme, bad)) {
+            ShowMessageBox(Format("The colour scheme %s has a bad value (%s) and is left out.",
+                                  {scheme.GetName(), bad}),
+                           GetApplicationTitle(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
         lstColorSchemes->addItem(QString::fromStdString(scheme.GetName()));
         lineSchemes_.push_back(scheme);
     }
+}
+
+bool TfrmColorsManager::CanShowScheme(const TXMLSchemeType& Scheme, std::string& Bad) const
+{
+    for (const TBox& b : boxes_) {
+        // The colours that older files lack have their own defaults.
+        if (FindLateColor(b.Field->Name))
+            continue;
+        const pugi::xml_attribute a = Scheme.Node().attribute(b.Field->Name);
+        if (!a) {
+            Bad = std::string("no ") + b.Field->Name;
+            return false;
+        }
+        try {
+            Scheme.GetColor(b.Field->Name);
+        } catch (const EMapColorSchemeError&) {
+            Bad = std::string(b.Field->Name) + "=\"" + a.value() + "\"";
+            return false;
+        }
+    }
+    return true;
 }
 
 int TfrmColorsManager::SelectedIndex() const

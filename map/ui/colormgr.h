@@ -118,7 +118,12 @@ private:
     class THost;
 
     void FormCreate();
+    // The file's schemes into the list, but for those that cannot be shown
+    // (told, and left in the file as they are).
     void LoadSchemes();
+    // Whether every colour the boxes need is in the scheme as a number (the
+    // four that older files lack have defaults); Bad names the first that is not.
+    bool CanShowScheme(const TXMLSchemeType& Scheme, std::string& Bad) const;
     // The scheme of list line Index into the name and the boxes; an index
     // outside the list shows the built-in colours and an empty name.
     void ShowScheme(int Index);

@@ -440,10 +440,10 @@ namespace {
 // A base-map layer file "Beacons" with four points titled b, A, c and a (in
 // that order) at 10°, 11°, 12° and 13° E on 45° N. The file carries Tag 0,
 // as a layer file written by any other map would.
-void WriteBeaconLayer(const std::string& Path)
+void WriteBeaconLayer(const std::string& Path, const std::string& Name = "Beacons")
 {
     TGlobe3 map;
-    TGlobeLayer* layer = map.AddLayer("Beacons");
+    TGlobeLayer* layer = map.AddLayer(Name);
     layer->Tag = 0;
     auto* points = TGlobePresenter::CreateNamed<TPointPresenter>(layer);
     const char* titles[] = {"b", "A", "c", "a"};
@@ -581,6 +581,48 @@ TEST_F(MainMap, ListedBaseMapLayersKeepTheirTagThroughReloads)
     EXPECT_EQ(BaseMapLayerCount(*w), 0);
     EXPECT_EQ(w->Map->LayerCount(), layers - 2);
     EXPECT_EQ(w->treeLayers->topLevelItemCount(), 0);
+}
+
+TEST_F(MainMap, BaseMapLayersThatFailAreReportedAndSkipped)
+{
+    // Between two good files: one of another version, one cut short.
+    const std::string first = scratch_->File("beacons.lyr");
+    const std::string version = scratch_->File("version.lyr");
+    const std::string cut = scratch_->File("cut.lyr");
+    const std::string last = scratch_->File("late.lyr");
+    WriteBeaconLayer(first);
+    WriteBeaconLayer(last, "Late");
+    std::vector<uint8_t> bytes = ReadFileBytes(first);
+    bytes[1] = 0x02;  // version 0x0200
+    ASSERT_EQ(WriteFileAtomic(version, bytes.data(), bytes.size()), 0);
+    bytes = ReadFileBytes(first);
+    bytes.resize(bytes.size() / 2);
+    ASSERT_EQ(WriteFileAtomic(cut, bytes.data(), bytes.size()), 0);
+    const std::string listed = first + "\n" + version + "\n" + cut + "\n" + last + "\n";
+    ASSERT_EQ(WriteFileAtomic(programDir_->File("maps/maps.dat"), listed), 0);
+    const std::vector<uint8_t> versionBefore = ReadFileBytes(version), cutBefore = ReadFileBytes(cut);
+
+    auto w = Start();
+    // Each failure is told, naming its file; the layers after it load.
+    const std::vector<TMessageBoxCall> calls = boxes_.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].Text.find("version.lyr"), std::string::npos) << calls[0].Text;
+    EXPECT_NE(calls[1].Text.find(cut), std::string::npos) << calls[1].Text;
+    ASSERT_EQ(w->treeLayers->topLevelItemCount(), 2);
+    EXPECT_EQ(w->treeLayers->topLevelItem(0)->text(0), "Beacons");
+    EXPECT_EQ(w->treeLayers->topLevelItem(1)->text(0), "Late");
+    ASSERT_EQ(LayersNamed(*w, "Late").size(), 1u);
+    EXPECT_EQ(LayersNamed(*w, "Late")[0]->Index(), 1);
+    EXPECT_EQ(LayersNamed(*w, "Late")[0]->ObjectCount(), 4);
+    EXPECT_EQ(BaseMapLayerCount(*w), 2) << "no empty layer stays for a file that failed";
+
+    // Switching the layers that did load writes only their files.
+    for (int i = 0; i < 2; ++i)
+        w->treeLayers->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    w.reset();
+    EXPECT_EQ(ReadFileBytes(version), versionBefore);
+    EXPECT_EQ(ReadFileBytes(cut), cutBefore);
+    EXPECT_FALSE(FileSaysVisible(last));
 }
 
 TEST_F(MainMap, SchemeColoursGoToBaseMapPresentersByFeature)

@@ -338,7 +338,7 @@ TEST_F(ColorsManager, UnreadableFileIsReportedAndLeftAlone)
     struct Case { const char* name; const char* text; };
     const Case cases[] = {
         {"not XML", "this is no XML"},
-        {"first scheme lacks a colour", "<?xml version=\"1.0\"?><MapColors><Scheme Name=\"X\"/></MapColors>"},
+        {"another root", "<?xml version=\"1.0\"?><Colors><Scheme Name=\"X\"/></Colors>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,6 +354,46 @@ TEST_F(ColorsManager, UnreadableFileIsReportedAndLeftAlone)
         EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
         EXPECT_EQ(ReadFileText(GetColorSchemesFileName()), c.text);
     }
+}
+
+TEST_F(ColorsManager, SchemesWithABadValueAreToldAndLeftOut)
+{
+    WriteSchemes({{"Day", 0x111111, true},
+                  {"Words", 0x222222, true},
+                  {"Short", 0x333333, true},
+                  {"Older", 0x444444, false},
+                  {"Late word", 0x555555, true}});
+    {
+        auto schemes = LoadMapColors(GetColorSchemesFileName());
+        schemes->Scheme(1).Node().attribute("GlobeColor").set_value("blue");
+        schemes->Scheme(2).Node().remove_attribute("LandFillColor");
+        // One of the colours older files lack: it has its own default.
+        schemes->Scheme(4).Node().attribute("CCColor").set_value("x");
+        schemes->SaveToFile(GetColorSchemesFileName());
+    }
+    TScriptedMessageBoxes boxes({IDYES});
+    TfrmColorsManager form;
+    EXPECT_EQ(Lines(form), (std::vector<std::string>{"Day", "Older", "Late word"}));
+    const std::vector<TMessageBoxCall> calls = boxes.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].Text, "The colour scheme Words has a bad value (GlobeColor=\"blue\") and is left out.");
+    EXPECT_EQ(calls[1].Text, "The colour scheme Short has a bad value (no LandFillColor) and is left out.");
+    EXPECT_EQ(calls[0].Flags, MB_OK | MB_ICONWARNING);
+    form.lstColorSchemes->setCurrentRow(2);
+    EXPECT_EQ(Shown(form, "GlobeColor"), 0x555555u);
+    EXPECT_EQ(Shown(form, "CCColor"), 0x800000u);
+
+    // A scheme added and saved: the ones left out stay in the file as they were.
+    QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+    form.edtSchemeName->setText("Night");
+    QTest::mouseClick(form.btnUpdate, Qt::LeftButton);
+    Click(form, form.btnCancel);  // Yes: save
+    auto file = LoadMapColors(GetColorSchemesFileName());
+    ASSERT_EQ(file->Count(), 6);
+    EXPECT_EQ(file->Scheme(1).GetName(), "Words");
+    EXPECT_STREQ(file->Scheme(1).Node().attribute("GlobeColor").value(), "blue");
+    EXPECT_FALSE(file->Scheme(2).Node().attribute("LandFillColor"));
+    EXPECT_EQ(file->Scheme(5).GetName(), "Night");
 }
 
 TEST_F(ColorsManager, ExecuteReturnsWhetherUseWasPressed)
