@@ -194,6 +194,10 @@ void TBglScanner::AnalyzeBgl(const std::string& Path, uint32_t Size)
 {
     CurrentFile = Path;
     const int rc = Mapper.Open(Path, Size);
+    if (rc == MapperFileChanged) {
+        LogError("File %s changed while it was scanned and was skipped.", Path.c_str());
+        return;
+    }
     if (rc != 0) {
         LogError("Could not open %s. Error %d\n(%s)", Path.c_str(), rc, SystemErrorText(rc).c_str());
         return;

@@ -11,11 +11,12 @@
 // records. Every record begins with a u16 kind and a u32 size (its whole
 // length, sub-records included); sub-records have the same six-byte head.
 //
-// Everything read from a file is checked against the file: a read outside
-// the mapping raises EBglRangeError, which ends the file with a logged error;
-// a record of size 0, one shorter than its fields or one that runs past the
-// end of its block ends the section with a logged error. Records already
-// collected stay.
+// Each file is read whole into memory first (a file that changes while it is
+// read is skipped with a logged error). Everything read from it is checked
+// against its size: a read outside it raises EBglRangeError, which ends the
+// file with a logged error; a record of size 0, one shorter than its fields
+// or one that runs past the end of its block ends the section with a logged
+// error. Records already collected stay.
 //
 // Airports (section 3) with their runways, frequencies, parking spots,
 // taxiways and aprons, and boundaries (section 32) that become control

@@ -1,26 +1,70 @@
-// TMemoryMapper: a scenery file mapped read-only, with checked reads.
+// TMemoryMapper: a scenery file read into memory, with checked reads.
 #include "dbbuilder/memorymap.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
 
 int TMemoryMapper::Open(const std::string& Path, uint32_t FileSize)
 {
     Close();
     if (FileSize == 0)
         return ERROR_INVALID_DATA;
-    OpenMappedFile(file_, Path, FileSize);
-    if (file_.LastError != 0) {
-        const int code = file_.LastError;
-        file_ = TMappedFile{};
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ErrnoToWinError(errno);
+    struct stat before {};
+    if (::fstat(fd, &before) != 0 || S_ISDIR(before.st_mode)) {
+        const int code = S_ISDIR(before.st_mode) ? ERROR_ACCESS_DENIED : ErrnoToWinError(errno);
+        ::close(fd);
         return code;
     }
-    MappingHandle = file_.MappingHandle;
-    FileHandle = file_.FileHandle;
-    Base = file_.Base;
+    // The listed size is the low 32 bits of the file's.
+    if (static_cast<uint32_t>(before.st_size) != FileSize) {
+        ::close(fd);
+        return MapperFileChanged;
+    }
+    std::vector<uint8_t> data(FileSize);
+    size_t got = 0;
+    int code = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            code = ErrnoToWinError(errno);
+            break;
+        }
+        if (n == 0) {
+            code = MapperFileChanged;  // cut short while it was read
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    struct stat after {};
+    if (code == 0 && (::fstat(fd, &after) != 0 || !SameFile(before, after)))
+        code = MapperFileChanged;
+    ::close(fd);
+    if (code != 0)
+        return code;
+    data_ = std::move(data);
+    Base = data_.data();
     Cursor = Base;
     Size = FileSize;
     End = Base + Size;
@@ -29,11 +73,7 @@ int TMemoryMapper::Open(const std::string& Path, uint32_t FileSize)
 
 void TMemoryMapper::Close()
 {
-    if (file_.FileHandle >= 0)
-        CloseMappedFile(file_);
-    file_ = TMappedFile{};
-    MappingHandle = 0;
-    FileHandle = -1;
+    data_ = {};
     Base = nullptr;
     Cursor = nullptr;
     End = nullptr;

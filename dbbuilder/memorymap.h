@@ -1,22 +1,31 @@
-// TMemoryMapper: one scenery file mapped read-only as a whole, and the
+// TMemoryMapper: one scenery file read whole into memory, and the
 // bounds-checked reads the scanner makes from it. Every offset a reader uses
-// comes from the file itself, so every read is checked against the mapped
-// size; one that falls outside raises EBglRangeError instead of touching
-// memory past the view.
+// comes from the file itself, so every read is checked against the size
+// read; one that falls outside raises EBglRangeError instead of touching
+// memory past the data.
+//
+// The file is read, not mapped: a mapped file that another program cuts
+// short while it is scanned faults the process (SIGBUS) at the first read
+// past its new end, and a scenery folder is something the simulator and its
+// add-on installers change at any time. A file that changes while it is
+// read is refused as changed, and the copy in memory never changes.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/bfile.h"
-
-// A read outside the mapped file. The message names the offset, the length
-// and the file size.
+// A read outside the file. The message names the offset, the length and the
+// file size.
 class EBglRangeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// TMemoryMapper::Open's result for a file whose size is not the one the
+// folder walk listed, or that changed while it was read.
+inline constexpr int MapperFileChanged = -1;
 
 class TMemoryMapper {
 public:
@@ -25,12 +34,13 @@ public:
     TMemoryMapper(const TMemoryMapper&) = delete;
     TMemoryMapper& operator=(const TMemoryMapper&) = delete;
 
-    // Maps the first FileSize bytes of the file (the size the folder walk listed).
-    // Returns 0 or a Windows error code: 13 for FileSize 0 (nothing is opened),
-    // 87 when the file is shorter than FileSize, 183 when the file is already
-    // mapped in this process, otherwise the code of the failed open or map.
+    // Reads the file, whose size the folder walk listed as FileSize (the low
+    // 32 bits of its size). Returns 0, 13 for FileSize 0 (nothing is read),
+    // MapperFileChanged when the file's size is no longer FileSize or the file
+    // changed while it was read, otherwise the Windows code of the failed
+    // open or read.
     int Open(const std::string& Path, uint32_t FileSize);
-    // Unmaps and closes; safe when nothing is open.
+    // Drops the data; safe when nothing is open.
     void Close();
     bool IsOpen() const { return Base != nullptr; }
 
@@ -49,13 +59,11 @@ public:
     // Length bytes of the view from Offset, checked.
     std::string_view Chars(uint64_t Offset, uint64_t Length) const;
 
-    int64_t MappingHandle = 0;       // the mapping's registration; 0 while closed
-    int FileHandle = -1;             // -1 while closed
-    const uint8_t* Base = nullptr;   // first byte of the view
+    const uint8_t* Base = nullptr;   // first byte of the data
     const uint8_t* Cursor = nullptr; // Base at open; the readers address by offset
     const uint8_t* End = nullptr;    // Base + Size
     uint32_t Size = 0;
 
 private:
-    TMappedFile file_;
+    std::vector<uint8_t> data_;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -667,6 +668,92 @@ TEST_F(BglScannerTest, MalformedFilesAreLoggedAndSurvived)
             EXPECT_EQ(Errors(), 0) << LogText();
         }
     }
+}
+
+// ---- Files that change under the scan ---------------------------------------------
+
+// Cuts its file short when the first airport comes up, as an installer
+// rewriting the scenery while the builder runs would.
+class TCuttingScanner : public TBglScanner {
+public:
+    std::string CutPath;
+
+protected:
+    bool AnalyzeAirport(uint32_t Offset, uint32_t Size) override
+    {
+        if (!CutPath.empty()) {
+            EXPECT_EQ(::truncate(CutPath.c_str(), 100), 0);
+            CutPath.clear();
+        }
+        return TBglScanner::AnalyzeAirport(Offset, Size);
+    }
+};
+
+TEST_F(BglScannerTest, AFileCutShortWhileItIsScannedIsReadAsItWas)
+{
+    // An airport with a long sub-record the reader skips puts the VOR
+    // section's records pages past where the file is cut.
+    TBglAirport airport;
+    airport.Icao = "KBFI";
+    airport.Name = "BOEING FIELD";
+    airport.Lat = BglLat(45);
+    airport.Lon = BglLon(-120);
+    airport.Extra.push_back(DeleteSubRecord(20000));
+    TBglFileWriter w;
+    w.AddSection(bwAirportSection).AddSubsection().Add(AirportRecord(airport));
+    TBglVor vor;
+    vor.Lat = BglLat(22.5);
+    vor.Lon = BglLon(11.25);
+    vor.FreqHz = 116800000;
+    vor.Ident = "SEA";
+    vor.Region = "K1";
+    vor.Name = "SEATTLE";
+    w.AddSection(bstVor).AddSubsection().Add(VorRecord(vor));
+    const std::string path = Out("cut.bgl");
+    ASSERT_TRUE(SaveBytes(path, w.Build()));
+
+    TCuttingScanner scanner;
+    scanner.Flags = kAllFlags | sfAirports;
+    scanner.CutPath = path;
+    std::vector<std::string> errors;
+    scanner.LogSink = [&](TBglLogLevel level, const std::string& text) {
+        if (level == TBglLogLevel::Error)
+            errors.push_back(text);
+    };
+    scanner.AnalyzeBgl(path);
+    EXPECT_TRUE(scanner.CutPath.empty()) << "the file was cut during the scan";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(scanner.Navaids->Airports.Count(), 1);
+    ASSERT_EQ(scanner.Navaids->Vors.Count(), 1);
+    EXPECT_EQ(scanner.Navaids->Vors[0].GetIdent(), "SEA");
+}
+
+TEST_F(BglScannerTest, AFileThatChangedSinceItWasListedIsSkipped)
+{
+    std::vector<uint8_t> bytes = OldFormatFile({}, 0);
+    const std::string path = Out("changed.bgl");
+    ASSERT_TRUE(SaveBytes(path, bytes));
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    struct Case { const char* name; uint32_t listed; };
+    const Case cases[] = {
+        {"grew since it was listed", size - 10},
+        {"shrank since it was listed", size + 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        scanner_.Flags = kAllFlags;
+        scanner_.LogSink = [this](TBglLogLevel level, const std::string& text) { log_.push_back({level, text}); };
+        scanner_.AnalyzeBgl(path, c.listed);
+        ASSERT_EQ(log_.size(), 1u) << LogText();
+        EXPECT_EQ(log_[0].Level, TBglLogLevel::Error);
+        EXPECT_EQ(log_[0].Text, "File " + path + " changed while it was scanned and was skipped.");
+        EXPECT_FALSE(scanner_.Mapper.IsOpen());
+    }
+    // Listed as it is, the same file is read.
+    log_.clear();
+    scanner_.AnalyzeBgl(path, size);
+    EXPECT_TRUE(Logged("seems not to be a valid")) << LogText();
 }
 
 // ---- The log ---------------------------------------------------------------------------------------
