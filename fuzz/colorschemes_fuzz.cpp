@@ -1,0 +1,135 @@
+// Fuzzes the colour-schemes file. Each input is map_color_schemes.ini: a
+// file that parses must give every scheme's name and colours or a clean
+// error for a bad colour; a scheme added and the document saved must read
+// back with the same schemes as before, each reading as it did, and the new
+// scheme holding exactly the colours given.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/colorschemesfile.h"
+#include "fuzzutil.h"
+#include "map/map_color_scheme.h"
+#include "map/mapcolors.h"
+
+namespace {
+
+void Check(bool ok, const char* what) { FuzzCheck(ok, "colorschemes_fuzz", what); }
+
+// A scheme as read: its name, and its colours or the error of the first bad one.
+struct TReadScheme {
+    std::string Name;
+    bool Good = false;
+    TMapColorRecord Colors{};
+
+    bool operator==(const TReadScheme& o) const;
+};
+
+// Whether the text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size())
+                return false;
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// A name that is not UTF-8 cannot survive a change of the file's encoding;
+// only the input can have put one there.
+bool TReadScheme::operator==(const TReadScheme& o) const
+{
+    return (Name == o.Name || !IsUtf8(Name)) && Good == o.Good &&
+           (!Good || std::memcmp(&Colors, &o.Colors, sizeof Colors) == 0);
+}
+
+std::vector<TReadScheme> ReadAll(const TXMLMapColorsType& list)
+{
+    std::vector<TReadScheme> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TXMLSchemeType scheme = list.Scheme(i);
+        TReadScheme r;
+        r.Name = scheme.GetName();
+        try {
+            scheme.GetColors(r.Colors);
+            r.Good = true;
+        } catch (const EMapColorSchemeError&) {
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = GetColorSchemesFileName();
+    if (!WriteWhole(path, data, size))
+        return 0;
+    std::unique_ptr<TXMLMapColorsType> list;
+    try {
+        list = LoadMapColors(path);
+    } catch (const EMapColorSchemeError&) {
+        return 0;  // not a schemes document: refused, and nothing to check
+    }
+    const std::vector<TReadScheme> before = ReadAll(*list);
+
+    TMapColorRecord colors = DefaultMapColors;
+    colors.GlobeColor = -1;  // a colour with the high bit set is written negative
+    colors.CitiesColor = 0x123456;
+    TXMLSchemeType added = list->Add();
+    added.SetName("Fuzz \"<&>\" scheme");
+    added.SetColors(colors);
+    const std::string declared = list->Encoding();
+    const int rc = list->Save(path);
+    if (rc != 0)
+        return 0;  // an encoding the writer does not speak: nothing was written
+
+    std::unique_ptr<TXMLMapColorsType> again;
+    try {
+        again = LoadMapColors(path);
+    } catch (const EMapColorSchemeError&) {
+        Check(false, "the saved document does not parse");
+    }
+    Check(again->Encoding() == declared, "the declared encoding changed");
+    std::vector<TReadScheme> after = ReadAll(*again);
+    Check(after.size() == before.size() + 1, "a scheme went missing or appeared");
+    const TReadScheme last = after.back();
+    after.pop_back();
+    Check(after == before, "a scheme reads differently after saving");
+    Check(last.Good && last.Name == "Fuzz \"<&>\" scheme", "the added scheme does not read back");
+    Check(std::memcmp(&last.Colors, &colors, sizeof colors) == 0, "the added scheme's colours changed");
+    return 0;
+}
