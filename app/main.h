@@ -15,12 +15,14 @@
 // main_modules.cpp (the plug-in Export and Import commands),
 // main_filedialog.cpp (the file dialog every command asks through),
 // main_navpanels.cpp (the current-navaid and procedure panels),
-// main_database.cpp (the database window) and main_planedit.cpp (the plan
-// editing commands and the list of legs).
+// main_database.cpp (the database window), main_planedit.cpp (the plan
+// editing commands and the list of legs) and main_logbook.cpp (the logbook
+// commands).
 #pragma once
 #include <array>
 #include <utility>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -434,6 +436,17 @@ public:
     // unsaved (save dialog cancelled, write failed): the caller stops.
     bool QuerySaveDatabase();
 
+    // ---- logbook (main_logbook.cpp)
+    // The pilots manager.
+    void ActionPilotsExecute();
+    // The pilot choice: true with the chosen pilot, false with PilotId -1
+    // when the logbook has no pilot or the user cancelled. Raises
+    // ELogbookError when the logbook cannot be read.
+    bool SelectPilot(int32_t& PilotId, std::string& PilotName);
+    // The chosen pilot's entries; the chosen pilot's report.
+    void ActionLogBookEntriesExecute();
+    void ActionReportScreenExecute();
+
     // ---- plan wiring (mainactions.cpp)
     void ConnectPlanToLayers();
     void SetAltitudeAction(int SettingsMode);
@@ -518,6 +531,8 @@ private:
     // The plan belongs to no file any more: untitled, Save asks for a name.
     void ForgetPlanFile();
     void ReleaseServiceStore();
+    // A logbook failure in the program's error box.
+    void ShowLogbookError(const std::exception& Error);
     // A new user fix in the fixes layer with its index entry (main_navtools.cpp).
     void AddUserFix(const _tag_fix_rec& Record);
     // The plan after New: empty, untitled, the window's title reset.

@@ -628,6 +628,9 @@ void TfrmKvxMain::ConnectActions()
     on("ActionPrinterSetup", [this] { mnuPrintSetupClick(); });
     on("ActionCopyClip", [this] { mnuCopyClipboardClick(); });
     on("ActionAbout", [this] { ActionAboutExecute(); });
+    on("ActionPilots", [this] { ActionPilotsExecute(); });
+    on("ActionLogBookEntries", [this] { ActionLogBookEntriesExecute(); });
+    on("ActionReportScreen", [this] { ActionReportScreenExecute(); });
     on("ActionMapLayers", [this] { mnuMapLayersClick(); });
     on("ActionColorsSetup", [this] { ActionColorsSetupExecute(); });
     on("ActionResetColors", [this] { mnuResetDefaultColorsClick(); });

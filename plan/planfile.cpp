@@ -193,6 +193,11 @@ TPlanFileResult ReadPlanFile(const std::string& FileName, TPlanFileData& Data)
     return ParsePlanDocumentText(text, Data);
 }
 
+TPlanFileResult ReadPlanFileText(const std::string& FileName, std::string& Text)
+{
+    return ReadPayload(FileName, ckPlan, Text);
+}
+
 TPlanFileResult WritePlanFile(const std::string& FileName, const TPlanFileData& Data)
 {
     if (Data.Legs.empty())

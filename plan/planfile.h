@@ -63,6 +63,11 @@ struct TPlanFileResult {
 // alternate holding a bad value gives no alternate.
 TPlanFileResult ReadPlanFile(const std::string& FileName, TPlanFileData& Data);
 
+// The document text (Windows-1252) of an own plan file, for readers that
+// want only part of the plan. Codes as ReadPlanFile's before the text is
+// parsed; Text is written only on success.
+TPlanFileResult ReadPlanFileText(const std::string& FileName, std::string& Text);
+
 // Writes an own plan file (the save kinds 1 and 4). pfNoLegs when Data has
 // no legs (nothing written); otherwise the code of the container write, with
 // the old file left as it was on failure.
