@@ -40,8 +40,8 @@ TfrmLbReport::TfrmLbReport(TLbDataModule& Data, QWidget* parent) : QDialog(paren
     grdReport->setModel(model_);
     grdReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdReport->horizontalHeader()->setMinimumSectionSize(60);
     grdReport->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grdReport->horizontalHeader()->setStretchLastSection(true);
 
     auto* total = new QGroupBox(QStringLiteral("Total"), this);
     auto* grid = new QGridLayout(total);

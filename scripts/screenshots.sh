@@ -43,3 +43,7 @@ cat > "$scratch/bin/dpstar/KSEA.xml" <<'XML'
 </DPSTAR>
 XML
 KVX_PROGRAM_DIR="$scratch/bin" xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/dbscreens docs/screenshots
+
+# The logbook's pictures: a made-up pilot in a data folder of its own.
+mkdir -p "$scratch/lbdata"
+KVX_DATA_DIR="$scratch/lbdata" xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/lbscreens docs/screenshots
