@@ -533,6 +533,8 @@ private:
     void ReleaseServiceStore();
     // A logbook failure in the program's error box.
     void ShowLogbookError(const std::exception& Error);
+    // SelectPilot, with a logbook that cannot be read reported (false).
+    bool ChoosePilot(int32_t& PilotId, std::string& PilotName);
     // A new user fix in the fixes layer with its index entry (main_navtools.cpp).
     void AddUserFix(const _tag_fix_rec& Record);
     // The plan after New: empty, untitled, the window's title reset.

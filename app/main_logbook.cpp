@@ -82,6 +82,7 @@ bool TfrmKvxMain::SelectPilot(int32_t& PilotId, std::string& PilotName)
     EnsureLogbookFile();
     TLbDataModule& data = CreateLbDataModule();
     TfrmSelectPilot dialog(this);
+    dialog.OnHelp = [this](int Context) { ShowHelpContext(Context); };
     TCleanUp cleanUp([&] {
         data.Disconnect();
         data.PilotsQuery->Close();
@@ -113,17 +114,22 @@ bool TfrmKvxMain::SelectPilot(int32_t& PilotId, std::string& PilotName)
     return true;
 }
 
+bool TfrmKvxMain::ChoosePilot(int32_t& PilotId, std::string& PilotName)
+{
+    try {
+        return SelectPilot(PilotId, PilotName);
+    } catch (const std::exception& e) {
+        ShowLogbookError(e);
+        return false;
+    }
+}
+
 void TfrmKvxMain::ActionLogBookEntriesExecute()
 {
     int32_t pilotId = -1;
     std::string pilotName;
-    try {
-        if (!SelectPilot(pilotId, pilotName))
-            return;
-    } catch (const std::exception& e) {
-        ShowLogbookError(e);
+    if (!ChoosePilot(pilotId, pilotName))
         return;
-    }
     EnsureLogbookFile();
     TLbDataModule& data = CreateLbDataModule();
     TfrmKvxLogBook form(data, this);
@@ -174,13 +180,8 @@ void TfrmKvxMain::ActionReportScreenExecute()
 {
     int32_t pilotId = -1;
     std::string pilotName;
-    try {
-        if (!SelectPilot(pilotId, pilotName))
-            return;
-    } catch (const std::exception& e) {
-        ShowLogbookError(e);
+    if (!ChoosePilot(pilotId, pilotName))
         return;
-    }
     EnsureLogbookFile();
     TLbDataModule& data = CreateLbDataModule();
     TfrmLbReport form(data, this);

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,4 +82,13 @@ void TfrmSelectPilot::done(int Result)
     if (!FormCloseQuery(Result))
         return;
     QDialog::done(Result);
+}
+
+void TfrmSelectPilot::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_F1 && OnHelp) {
+        OnHelp(HelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -30,5 +32,11 @@ public:
     // or nothing is selected. Any other close is allowed.
     bool FormCloseQuery(int Result);
 
+    // F1 asks for HelpContext when set.
+    std::function<void(int Context)> OnHelp;
+
     void done(int Result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
 };
