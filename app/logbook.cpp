@@ -35,26 +35,59 @@ constexpr uint16_t AirportKind = 4;
 
 QString FromCp1252(const std::string& Bytes) { return QString::fromStdString(Cp1252ToUtf8(Bytes)); }
 
+// What the older plan reader hands over, gathered until the whole file has
+// read: a file that fails part-way changes nothing.
+struct TLegacyCollect {
+    TCollectedAirports Airports;
+    int Legs = 0;
+    // The file numbers its legs (the third generation: Index of LastIndex).
+    bool Numbered = false;
+    // The last leg handed over, for files that do not number their legs.
+    bool LastIsAirport = false;
+    QString LastIcao, LastName;
+};
+
 // The leg callback of the older plan reader: the first leg, when an airport,
 // is the departure; the last one, when an airport, the destination. The
-// airports are applied only once the whole file has read.
+// first two generations pass 0 as both Index and LastIndex, so there the
+// last leg is the last one handed over (see FinishLegacyCollect); without
+// that, every airport of such a plan would count as its departure.
 int CollectLegacyLeg(const TLegacyLegRecord& Leg, void* Context, int Index, int LastIndex)
 {
-    auto& airports = *static_cast<TCollectedAirports*>(Context);
-    if (Leg.wType != AirportKind)
-        return 1;
-    const QString ident = FromCp1252(FixedString(Leg.Ident));
-    const QString name = FromCp1252(FixedString(Leg.Name));
-    if (Index == 0) {
-        airports.HasDeparture = true;
-        airports.DepartureIcao = ident;
-        airports.DepartureName = name;
-    } else if (Index == LastIndex) {
-        airports.HasDestination = true;
-        airports.DestinationIcao = ident;
-        airports.DestinationName = name;
+    auto& c = *static_cast<TLegacyCollect*>(Context);
+    const bool first = c.Legs++ == 0;
+    const bool airport = Leg.wType == AirportKind;
+    const QString ident = airport ? FromCp1252(FixedString(Leg.Ident)) : QString();
+    const QString name = airport ? FromCp1252(FixedString(Leg.Name)) : QString();
+    if (first && Index == 0) {
+        if (airport) {
+            c.Airports.HasDeparture = true;
+            c.Airports.DepartureIcao = ident;
+            c.Airports.DepartureName = name;
+        }
+    } else if (LastIndex > 0) {
+        c.Numbered = true;
+        if (Index == LastIndex && airport) {
+            c.Airports.HasDestination = true;
+            c.Airports.DestinationIcao = ident;
+            c.Airports.DestinationName = name;
+        }
+    }
+    if (!first) {
+        c.LastIsAirport = airport;
+        c.LastIcao = ident;
+        c.LastName = name;
     }
     return 1;
+}
+
+void FinishLegacyCollect(TLegacyCollect& c)
+{
+    if (c.Numbered || !c.LastIsAirport)
+        return;
+    c.Airports.HasDestination = true;
+    c.Airports.DestinationIcao = c.LastIcao;
+    c.Airports.DestinationName = c.LastName;
 }
 
 // The record callback of the aircraft file: every name goes into the picker.
@@ -377,11 +410,14 @@ void TfrmKvxLogBook::CollectFromPlanFile(const std::string& FileName, int Filter
         break;
     }
     case pokLegacyPlan: {
-        const int rc = ReadLegacyPlanFile(FileName, CollectLegacyLeg, &airports, nullptr, nullptr);
+        TLegacyCollect collect;
+        const int rc = ReadLegacyPlanFile(FileName, CollectLegacyLeg, &collect, nullptr, nullptr);
         if (rc != 0) {
             ShowPlanFileOpenError(FileName, {rc, {}});
             return;
         }
+        FinishLegacyCollect(collect);
+        airports = collect.Airports;
         break;
     }
     case pokSimPlan: {

@@ -434,6 +434,22 @@ TEST_F(CollectAirports, AirportsComeFromEveryPlanKindRead)
         {"older plan ending at a VOR",
          [&] { return OlderPlan(dir_->File("d.pln"), {{kcAirport, "AAAA"}, {kcVor, "VVV"}}); }, 2,
          {"AAAA", "AAAA Intl", "OLD2", "Old destination"}},
+        {"older plan of the first generation, legs not numbered",
+         [&] {
+             std::vector<TLegacyLegRecord> legs;
+             for (const auto& [kind, ident] : {std::pair{kcAirport, "AAAA"}, {kcVor, "VVV"}, {kcAirport, "BBBB"}}) {
+                 TLegacyLegRecord r;
+                 std::memset(&r, 0, sizeof r);
+                 r.wType = kind;
+                 SetFixedString(r.Ident, ident);
+                 SetFixedString(r.Name, std::string(ident) + " Field");
+                 legs.push_back(r);
+             }
+             const std::string p = dir_->File("g1.pln");
+             WriteLegacyBytes(p, WriteLegacyPlainFile(LegacyPlanMagic1, legs));
+             return p;
+         },
+         2, {"AAAA", "AAAA Field", "BBBB", "BBBB Field"}},
         {"simulator plan without a destination name",
          [&] {
              return SimPlan(dir_->File("e.pln"), "<DepartureID>KSEA</DepartureID>\n<DepartureName>Seattle "
