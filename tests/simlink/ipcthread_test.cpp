@@ -430,8 +430,10 @@ TEST_F(IpcLink, TheFlightPathAngleHoldCommandsAVerticalSpeed)
         server.Set<double>(0x6020, c.metres);
         TIpcThread& link = Link();
         ASSERT_TRUE(link.Open());
-        link.PostMessage(WM_KVX_SET_FPA_ENABLED, 1);
+        // The thread takes its messages in order: once the hold shows as
+        // enabled, the angle posted before it has been taken too.
         link.PostMessage(WM_KVX_SET_FPA_ANGLE, 0, static_cast<LPARAM>(c.angleMicro));
+        link.PostMessage(WM_KVX_SET_FPA_ENABLED, 1);
         link.Resume();
         ASSERT_TRUE(WaitUntil([&] { return link.State().FpaEnabled; }));
         EXPECT_EQ(link.State().FpaAngle, c.heldAngle);
