@@ -82,6 +82,15 @@ void store_last_folder(const TModuleRecord* Record, const char* Section, const c
     module_store_setting(Section, Key, FixedString(Record->LastFolder).c_str(), IniPath);
 }
 
+int32_t finish_export(int Error, const TModuleRecord* Record, const char* Section, const char* Key,
+                      const char* IniPath)
+{
+    if (Error)
+        return Error;
+    store_last_folder(Record, Section, Key, IniPath);
+    return MODULE_OK;
+}
+
 int module_message(HWND Window, const char* Text, const char* Caption, unsigned Flags)
 {
     return PlatformMessageBox(Window, Text ? Text : "", Caption ? Caption : "", Flags);
@@ -115,3 +124,19 @@ std::string module_format(const char* Format, ...)
 }
 
 std::string module_vformat(const char* Format, va_list Args) { return FormatC(Format, Args); }
+
+int write_plan_lines(HWND Window, const char* FileName, const TLegLineProc& Line, std::string_view Head,
+                     std::string_view Tail)
+{
+    const int count = plan_leg_count(Window);
+    TExportFile file(FileName);
+    if (const int error = file.Create())
+        return error;
+    // A failed write makes every later call and Close fail with its code.
+    file.Write(Head);
+    for (int i = 0; i < count; ++i)
+        if (const TLegRecord* leg = plan_leg(Window, i))
+            file.Write(Line(*leg, i, count));
+    file.Write(Tail);
+    return file.Close();
+}

@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "modules/modlib/kvxmodule.h"
+#include "plan/planrecs.h"
 #include "platform/errors.h"
 #include "platform/inifiles.h"
 #include "platform/msgbox.h"
@@ -52,6 +54,10 @@ std::string module_setting(const char* Section, const char* Key, const char* Def
 bool module_store_setting(const char* Section, const char* Key, const char* Value, const char* IniPath);
 // LastFolder of the record under the key, after a successful call.
 void store_last_folder(const TModuleRecord* Record, const char* Section, const char* Key, const char* IniPath);
+// The end of an export: a file operation's error code is answered as it
+// is; 0 stores LastFolder under the key and answers MODULE_OK.
+int32_t finish_export(int Error, const TModuleRecord* Record, const char* Section, const char* Key,
+                      const char* IniPath);
 
 // ---- Message boxes ----------------------------------------------------------------
 
@@ -103,6 +109,14 @@ private:
 std::string module_format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
 std::string module_vformat(const char* Format, va_list Args) __attribute__((format(printf, 1, 0)));
 
+// Writes the file of a format with one text per leg: Head, then Line of
+// every leg of the plan, first to last (Index from 0, Count the plan's
+// legs), then Tail. Answers 0 or the error code of the failed operation; an
+// earlier file of the name stays until the whole text is written.
+using TLegLineProc = std::function<std::string(const TLegRecord& Leg, int Index, int Count)>;
+int write_plan_lines(HWND Window, const char* FileName, const TLegLineProc& Line, std::string_view Head = {},
+                     std::string_view Tail = {});
+
 // ---- The entry-point guard ------------------------------------------------------
 
 // Runs an entry point's body and turns any exception into a result code: a
@@ -143,3 +157,8 @@ int32_t module_guard(Body&& body) noexcept
     }
 #define KVX_MODULE_EXPORT(Function) KVX_MODULE_CALL_ENTRY(module_export, Function)
 #define KVX_MODULE_IMPORT(Function) KVX_MODULE_CALL_ENTRY(module_import, Function)
+
+// Both entry points of an export-only module: module_info over TraitsProc(),
+// a function answering the module's TModuleTraits, and module_export over
+// ExportProc. Put it once in the module's source, outside any namespace.
+#define KVX_EXPORT_MODULE(TraitsProc, ExportProc) KVX_MODULE_INFO(TraitsProc()) KVX_MODULE_EXPORT(ExportProc)

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
+
 #include "modules/modlib/kvxmodule.h"
+#include "modules/modlib/legtext.h"
 #include "modules/modlib/modframe.h"
-#include "modules/modlib/navlookup.h"
-#include "platform/records.h"
+#include "plan/planrecs.h"
 
 namespace {
 
@@ -36,46 +38,25 @@ void vas_coordinate_text(char* buffer, size_t size, double degrees)
                   millionths);
 }
 
+// "ident|latitude|longitude|altitude"; the legs between the airports carry
+// the altitude 0.
+std::string Line(const TLegRecord& leg, int index, int count)
+{
+    char latitude[64];
+    char longitude[64];
+    vas_coordinate_text(latitude, sizeof latitude, leg.nLatY);
+    vas_coordinate_text(longitude, sizeof longitude, leg.nLonX);
+    const std::string altitude = index == 0 || index == count - 1 ? module_format("%0.0f", leg.nAlt) : "0";
+    return module_format("%s|%s|%s|%s\r\n", leg_ident_text(leg).c_str(), latitude, longitude, altitude.c_str());
+}
+
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)
 {
     if (!check_first_last_airports(window))
         return MODULE_CANCELLED;
-    const int count = plan_leg_count(window);
-    TExportFile file(fileName);
-    if (const int error = file.Create())
-        return error;
-    for (int i = 0; i < count; ++i) {
-        const TLegRecord* leg = plan_leg(window, i);
-        if (!leg)
-            continue;
-        char latitude[64];
-        char longitude[64];
-        vas_coordinate_text(latitude, sizeof latitude, leg->nLatY);
-        vas_coordinate_text(longitude, sizeof longitude, leg->nLonX);
-        int error = file.Printf("%s|%s|%s|", FixedString(leg->szId).c_str(), latitude, longitude);
-        if (!error)
-            error = i == 0 || i == count - 1 ? file.Printf("%0.0f\r\n", leg->nAlt) : file.Write("0\r\n");
-        if (error)
-            return error;
-    }
-    if (const int error = file.Close())
-        return error;
-    store_last_folder(record, Section, FolderKey, iniPath);
-    return MODULE_OK;
+    return finish_export(write_plan_lines(window, fileName, Line), record, Section, FolderKey, iniPath);
 }
 
 } // namespace
 
-KVX_MODULE_ENTRY int32_t module_info(TModuleRecord* record, HINSTANCE instance, const char* iniPath)
-{
-    return module_guard([&] {
-        module_info_fill(record, instance, iniPath, Traits());
-        return 0;
-    });
-}
-
-KVX_MODULE_ENTRY int32_t module_export(HWND window, const char* fileName, TModuleRecord* record, int32_t,
-                                       const char* iniPath)
-{
-    return module_guard([&] { return Export(window, fileName, record, iniPath); });
-}
+KVX_EXPORT_MODULE(Traits, Export)

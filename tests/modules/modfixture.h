@@ -192,12 +192,23 @@ public:
     std::vector<UINT> Received;
     std::vector<int> AltitudeModes;
 
-    // The fixture plan's legs become the plan's, as they are.
+    // The fixture plan's legs become the plan's, as they are; its alternate
+    // (when it is an airport) becomes the plan's alternate airport.
     void LoadPlan(const TFixturePlan& Fixture)
     {
         Plan.Clear();
         for (const TLegRecord& leg : Fixture.Legs)
             Plan.AddLeg(leg);
+        if (Fixture.Alternate.wType == kcAirport) {
+            TAirportInfo airport{};
+            airport.Kind = kcAirport;
+            airport.Lat = DegreesToGlobeUnits(Fixture.Alternate.nLatY);
+            airport.Lon = DegreesToGlobeUnits(Fixture.Alternate.nLonX);
+            airport.Elevation = static_cast<int16_t>(Fixture.Alternate.nAlt);
+            airport.SetIdent(LegIdent(Fixture.Alternate));
+            airport.SetName(LegName(Fixture.Alternate));
+            Plan.SetAlternate(airport);
+        }
     }
     std::vector<std::string> LegIdents() const
     {

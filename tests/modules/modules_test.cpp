@@ -4,14 +4,18 @@
 // the format's rules), the plans a module refuses, and a failed write.
 //
 // Adding a module: a row in ModuleRecords, one or more rows in GoldenFiles
-// (a plan of plans/ and its golden file under golden/<module>/) and, when
-// the module refuses some plans, rows in Refusals.
+// (a plan of plans/ and its golden file under golden/<module>/), a row in
+// AirportRules for an export and, when the module refuses some plans, rows
+// in Refusals. The clock stands at 2024-03-05 09:07:02 during these tests.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "modules/modlib/modframe.h"
+#include "modules/modlib/waypointtable.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/savefile.h"
@@ -51,6 +55,32 @@ const TModuleRecordCase ModuleRecords[] = {
      "Squawkbox 3.0 Flight Plans (*.sfp)|*.sfp|All files (*.*)|*.*", "sfp", "", 0, "POSQBNEW", "LastPath"},
     {"posimav", "Integrated SimAvionics", "4.0.1.7", "ISGSim Smiths FMS (*.rte)|*.rte|All files (*.*)|*.*", "rte", "",
      0, "POSIMAV", "LastPath"},
+    {"popmdgng", "PMDG 737 NG", "4.0.0.1", "PMDG 737 NG Files (*.rte)|*.rte|All files (*.*)|*.*", "rte", "", 0,
+     "POPMDG", "LastPath"},
+    {"popmdg744", "PMDG 747-400", "4.0.0.12", "PMDG 747-400 Files (*.rte)|*.rte|All files (*.*)|*.*", "rte", "", 0,
+     "POPMDG", "LastPath"},
+    {"poatoc", "FPI ATOC", "4.0.0.1", "FPI ATOC files (*.FSB)|*.FSB|All files (*.*)|*.*", "FSB", "", 0, "POATOC",
+     "LastExportPath"},
+    {"poefis", "EFIS98", "4.0.0.44", "All files (*.*)|*.*", "efpu", "", 0, "POEFIS", "LastExportPath"},
+    {"poacsnav", "ACS GPS Programs", "4.0.1.3", "ACS-GPS Program Files (*.prg)|*.prg|All files (*.*)|*.*", "prg", "",
+     32, "POACSNAV", "LastPath"},
+    {"pocomma", "Comma Delimited Files", "4.0.0.11", "CDF Files (*.txt)|*.txt|All files (*.*)|*.*", "txt", "", 0,
+     "POCOMMA", "LastPath"},
+    {"poexcel", "Excel CSV Format", "4.0.0.10", "CSV Files (*.csv)|*.csv|All files (*.*)|*.*", "csv", "", 0, "POEXCEL",
+     "LastPath"},
+    {"poxpgps", "ES-GPS for X-Plane", "4.0.0.2", "ES_GPS Files (*.txt)|*.txt|All files (*.*)|*.*", "txt", "fp1.txt", 0,
+     "POXPGPS", "LastPath"},
+    {"popss777", "PSS 757/777 FS2004", "4.0.0.1", "PSS Routes (*.b2r)|*.b2r|All files (*.*)|*.*", "b2r", "", 0,
+     "POPSS777", "LastPath"},
+    // The format's seven-letter extension does not fit the record: none is proposed.
+    {"pojumbo", "iFly Boeing 747-400", "4.0.0.1", "iFly 747-400 flights (*.fltplan)|*.fltplan|All files (*.*)|*.*", "",
+     "", 0, "POJUMBO", "LastPath"},
+    {"poinsnav", "CIVA INS", "4.0.0.20", "CIVA AWC Files (*.awc)|*.awc|All files (*.*)|*.*", "awc", "", 0, "POINSNAV",
+     "LastPath"},
+    {"pomcp", "FS MCP", "4.0.0.2", "FS MCP Plans (*.rte)|*.rte|All files (*.*)|*.*", "rte", "", 0, "POMCP",
+     "LastExportPath"},
+    {"poabacus", "Abacus EZ-GPS", "4.0.0.1", "EZ-GPS Plans (*.fps)|*.fps|All files (*.*)|*.*", "fps", "", 0,
+     "POABACUS", "LastPath"},
 };
 
 // A module's output for a fixture plan.
@@ -66,6 +96,27 @@ const TGoldenCase GoldenFiles[] = {
     {"posqbold", "egll_lfpg.txt", "posqbold/egll_lfpg.sbp"},
     {"posqbold", "egll_lfpg_direct.txt", "posqbold/egll_lfpg_direct.sbp"},
     {"posqbold", "sbp_edges.txt", "posqbold/sbp_edges.sbp"},
+    {"pofmcvas", "southwest.txt", "pofmcvas/southwest.fmc"},
+    {"popmdgng", "southwest.txt", "popmdgng/southwest.rte"},
+    {"popmdgng", "two_airports.txt", "popmdgng/two_airports.rte"},
+    {"popmdg744", "two_airports.txt", "popmdgng/two_airports.rte"},  // one writer for both
+    {"poatoc", "southwest.txt", "poatoc/southwest.FSB"},
+    {"poatoc", "two_airports.txt", "poatoc/two_airports.FSB"},
+    {"poefis", "southwest.txt", "poefis/southwest.efpu"},
+    {"poefis", "two_airports.txt", "poefis/two_airports.efpu"},
+    {"poefis", "unnamed_ends.txt", "poefis/unnamed_ends.efpu"},
+    {"poacsnav", "southwest.txt", "poacsnav/southwest.prg"},
+    {"pocomma", "southwest.txt", "pocomma/southwest.txt"},
+    {"poexcel", "southwest.txt", "poexcel/southwest.csv"},  // "." and "," of the C locale
+    {"poxpgps", "southwest.txt", "poxpgps/southwest.txt"},
+    {"popss777", "southwest.txt", "popss777/southwest.b2r"},
+    {"popss777", "two_airports.txt", "popss777/two_airports.b2r"},
+    {"pojumbo", "southwest.txt", "pojumbo/southwest.fltplan"},
+    {"pojumbo", "two_airports.txt", "pojumbo/two_airports.fltplan"},
+    {"poinsnav", "southwest.txt", "poinsnav/southwest.awc"},
+    {"poinsnav", "two_airports.txt", "poinsnav/two_airports.awc"},
+    {"pomcp", "southwest.txt", "pomcp/southwest.rte"},
+    {"poabacus", "southwest.txt", "poabacus/southwest.fps"},
 };
 
 // A plan the module refuses with a box before it creates any file.
@@ -84,6 +135,57 @@ const TRefusalCase Refusals[] = {
     {"ponavdash", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
     {"posqbnew", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
     {"posimav", "vor_to_airport.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+    {"pojumbo", "empty.txt", MODULE_TEXT_NO_LEGS, "ERROR"},
+    {"poinsnav", "empty.txt", MODULE_TEXT_NOT_AIRPORTS, "ERROR"},
+};
+
+// Whether a module insists on airports at both ends of the plan (and then
+// refuses as Refusals shows) or writes any plan.
+struct TAirportRuleCase {
+    const char* Module;
+    bool NeedsAirports;
+};
+const TAirportRuleCase AirportRules[] = {
+    {"pofmcvas", true}, {"popmdgng", true}, {"popmdg744", true}, {"poatoc", true},    {"poefis", true},
+    {"popss777", true}, {"pojumbo", true},  {"poinsnav", true},  {"poacsnav", false}, {"pocomma", false},
+    {"poexcel", false}, {"poxpgps", false}, {"pomcp", false},    {"poabacus", false},
+};
+
+// Modules that read their last folder but never store one.
+const char* const KeepsNoFolder[] = {"popss777"};
+
+bool StoresLastFolder(const std::string& Module)
+{
+    for (const char* m : KeepsNoFolder)
+        if (Module == m)
+            return false;
+    return true;
+}
+
+// Sets an environment variable while it lives.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* Name, const char* Value) : name_(Name)
+    {
+        const char* old = std::getenv(Name);
+        had_ = old != nullptr;
+        old_ = old ? old : "";
+        ::setenv(Name, Value, 1);
+    }
+    ~TScopedEnv()
+    {
+        if (had_)
+            ::setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
 };
 
 const TModuleRecordCase& RecordOf(const std::string& Module)
@@ -113,6 +215,9 @@ protected:
 
     TModuleTestHost host;
     TTempDir out;
+    // The time the golden files show, and the separators of the C locale.
+    TFixedClock clock{{2024, 3, 5, 9, 7, 2}};
+    TScopedEnv locale{"LC_ALL", "C"};
 };
 
 } // namespace
@@ -155,7 +260,8 @@ TEST_F(ShippedModules, GoldenFiles)
         EXPECT_EQ(boxes.Count(), 0u);
         // The folder goes back to the module's key for the next export.
         const TModuleRecordCase& record = RecordOf(c.Module);
-        EXPECT_EQ(GetPrivateProfileString(record.Section, record.FolderKey, "", ModulesIni()), out.Path() + "/");
+        EXPECT_EQ(GetPrivateProfileString(record.Section, record.FolderKey, "", ModulesIni()),
+                  StoresLastFolder(c.Module) ? out.Path() + "/" : "");
         // An export reads the plan and leaves it as it was.
         EXPECT_EQ(host.Count(WM_KVX_ADD_LEG), 0);
         EXPECT_EQ(host.Plan.LegCount(), static_cast<int>(ReadFixturePlan(c.Plan).Legs.size()));
@@ -205,4 +311,43 @@ TEST_F(ShippedModules, FailedWriteKeepsEarlierFile)
         const TModuleRecordCase& record = RecordOf(c.Module);
         EXPECT_EQ(GetPrivateProfileString(record.Section, record.FolderKey, "none", ModulesIni()), "none");
     }
+}
+
+// The airport rule of every module over a plan that starts at a VOR.
+TEST_F(ShippedModules, AirportsAtBothEnds)
+{
+    for (const TAirportRuleCase& c : AirportRules) {
+        SCOPED_TRACE(c.Module);
+        TModulesFolder folder({ShippedModule(c.Module)});
+        TScriptedMessageBoxes boxes;
+        const std::string file = out.File(std::string(c.Module) + ".vor");
+        WriteFileText(file, "an earlier export");
+
+        const TModuleCall call = Export(folder, c.Module, "vor_to_airport.txt", file);
+
+        if (c.NeedsAirports) {
+            EXPECT_EQ(call.Result, MODULE_CANCELLED);
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().Text, MODULE_TEXT_NOT_AIRPORTS);
+            EXPECT_EQ(boxes.Last().Caption, "ERROR");
+            EXPECT_EQ(ReadFileText(file), "an earlier export");
+        } else {
+            EXPECT_EQ(call.Result, MODULE_OK);
+            EXPECT_EQ(boxes.Count(), 0u);
+            EXPECT_NE(ReadFileText(file).find("OCK"), std::string::npos);
+        }
+    }
+}
+
+// The spreadsheet table in the separators of a German locale, passed in:
+// every "." of the text, names and idents included, becomes the decimal
+// comma, and the columns stay apart by ";".
+TEST_F(ShippedModules, SpreadsheetWithDecimalComma)
+{
+    host.LoadPlan(ReadFixturePlan("southwest.txt"));
+    const std::string file = out.File("decimal_comma.csv");
+
+    ASSERT_EQ(write_waypoint_table(host.Handle(), file.c_str(), waypoint_table_style::spreadsheet, ',', ';'), 0);
+
+    EXPECT_EQ(ReadFileText(file), ReadFileText(ModulesSource("golden/poexcel/southwest_decimal_comma.csv")));
 }

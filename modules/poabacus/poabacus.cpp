@@ -1,0 +1,37 @@
+// Flight-plan export for the Abacus EZ-GPS (.fps): a line per leg, latitude
+// and longitude with six decimals and the name in double quotes. Any plan.
+#include <string>
+
+#include "modules/modlib/kvxmodule.h"
+#include "modules/modlib/legtext.h"
+#include "modules/modlib/modframe.h"
+#include "plan/planrecs.h"
+
+namespace {
+
+const char* const Section = "POABACUS";
+const char* const FolderKey = "LastPath";
+
+TModuleTraits Traits()
+{
+    TModuleTraits t;
+    t.Section = Section;
+    t.ExportKey = FolderKey;
+    t.FilterText = "EZ-GPS Plans (*.fps)|*.fps|All files (*.*)|*.*";
+    t.DefaultExt = "fps";
+    return t;
+}
+
+std::string Line(const TLegRecord& leg, int, int)
+{
+    return module_format("%0.6f %0.6f \"%s\"\r\n", leg.nLatY, leg.nLonX, leg_name_text(leg).c_str());
+}
+
+int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)
+{
+    return finish_export(write_plan_lines(window, fileName, Line), record, Section, FolderKey, iniPath);
+}
+
+} // namespace
+
+KVX_EXPORT_MODULE(Traits, Export)

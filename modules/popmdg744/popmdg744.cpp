@@ -1,0 +1,13 @@
+// Route export for the PMDG 747-400 (.rte); the writer is the one the
+// 737 NG module uses (modlib/pmdgroute.h).
+#include "modules/modlib/kvxmodule.h"
+#include "modules/modlib/modframe.h"
+#include "modules/modlib/pmdgroute.h"
+
+namespace {
+
+TModuleTraits Traits() { return pmdg_traits("PMDG 747-400 Files (*.rte)|*.rte|All files (*.*)|*.*"); }
+
+} // namespace
+
+KVX_EXPORT_MODULE(Traits, pmdg_export)
