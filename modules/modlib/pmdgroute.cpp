@@ -45,12 +45,7 @@ void write_airway_block(const TLegRecord& leg, int airway_code, TExportFile& fil
 
 TModuleTraits pmdg_traits(const char* filter_text)
 {
-    TModuleTraits t;
-    t.Section = PMDG_SECTION;
-    t.ExportKey = "LastPath";
-    t.FilterText = filter_text;
-    t.DefaultExt = "rte";
-    return t;
+    return {.Section = PMDG_SECTION, .ExportKey = "LastPath", .FilterText = filter_text, .DefaultExt = "rte"};
 }
 
 int32_t pmdg_export(HWND window, const char* file_name, TModuleRecord* record, const char* ini_path)

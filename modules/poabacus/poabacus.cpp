@@ -14,12 +14,10 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "EZ-GPS Plans (*.fps)|*.fps|All files (*.*)|*.*";
-    t.DefaultExt = "fps";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "EZ-GPS Plans (*.fps)|*.fps|All files (*.*)|*.*",
+            .DefaultExt = "fps"};
 }
 
 std::string Line(const TLegRecord& leg, int, int)

@@ -19,13 +19,11 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "ACS-GPS Program Files (*.prg)|*.prg|All files (*.*)|*.*";
-    t.DefaultExt = "prg";
-    t.LegLimit = 32;
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "ACS-GPS Program Files (*.prg)|*.prg|All files (*.*)|*.*",
+            .DefaultExt = "prg",
+            .LegLimit = 32};
 }
 
 } // namespace

@@ -23,12 +23,10 @@ const char* const FolderKey = "LastExportPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "FPI ATOC files (*.FSB)|*.FSB|All files (*.*)|*.*";
-    t.DefaultExt = "FSB";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "FPI ATOC files (*.FSB)|*.FSB|All files (*.*)|*.*",
+            .DefaultExt = "FSB"};
 }
 
 // The memory text the file is composed in, freed on every way out.

@@ -11,12 +11,10 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "CDF Files (*.txt)|*.txt|All files (*.*)|*.*";
-    t.DefaultExt = "txt";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "CDF Files (*.txt)|*.txt|All files (*.*)|*.*",
+            .DefaultExt = "txt"};
 }
 
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)

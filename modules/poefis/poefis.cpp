@@ -20,12 +20,7 @@ const char* const FolderKey = "LastExportPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "All files (*.*)|*.*";
-    t.DefaultExt = "efpu";
-    return t;
+    return {.Section = Section, .ExportKey = FolderKey, .FilterText = "All files (*.*)|*.*", .DefaultExt = "efpu"};
 }
 
 std::string IdentOrUnknown(std::string ident) { return ident.empty() ? "UNKN" : upper_case_text(ident); }

@@ -13,12 +13,10 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "CSV Files (*.csv)|*.csv|All files (*.*)|*.*";
-    t.DefaultExt = "csv";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "CSV Files (*.csv)|*.csv|All files (*.*)|*.*",
+            .DefaultExt = "csv"};
 }
 
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)

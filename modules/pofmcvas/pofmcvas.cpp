@@ -19,12 +19,10 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "Vas FMC Files (*.fmc)|*.fmc|All files (*.*)|*.*";
-    t.DefaultExt = "fmc";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "Vas FMC Files (*.fmc)|*.fmc|All files (*.*)|*.*",
+            .DefaultExt = "fmc"};
 }
 
 // Degrees with six decimals, the fraction cut (not rounded): the whole

@@ -18,13 +18,11 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "CIVA AWC Files (*.awc)|*.awc|All files (*.*)|*.*";
-    t.DefaultExt = "awc";
-    t.DisplayName = "CIVA INS";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "CIVA AWC Files (*.awc)|*.awc|All files (*.*)|*.*",
+            .DefaultExt = "awc",
+            .DisplayName = "CIVA INS"};
 }
 
 // " 51*28.6": whole degrees of the magnitude, whole minutes and the tenth of

@@ -24,12 +24,9 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "iFly 747-400 flights (*.fltplan)|*.fltplan|All files (*.*)|*.*";
-    t.DefaultExt = "";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "iFly 747-400 flights (*.fltplan)|*.fltplan|All files (*.*)|*.*"};
 }
 
 // What the route leaves to the FMC's defaults, after the heading field.

@@ -14,12 +14,10 @@ const char* const FolderKey = "LastExportPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "FS MCP Plans (*.rte)|*.rte|All files (*.*)|*.*";
-    t.DefaultExt = "rte";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "FS MCP Plans (*.rte)|*.rte|All files (*.*)|*.*",
+            .DefaultExt = "rte"};
 }
 
 std::string Line(const TLegRecord& leg, int, int)

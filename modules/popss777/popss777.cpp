@@ -15,12 +15,10 @@ namespace {
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = "POPSS777";
-    t.ExportKey = "LastPath";
-    t.FilterText = "PSS Routes (*.b2r)|*.b2r|All files (*.*)|*.*";
-    t.DefaultExt = "b2r";
-    return t;
+    return {.Section = "POPSS777",
+            .ExportKey = "LastPath",
+            .FilterText = "PSS Routes (*.b2r)|*.b2r|All files (*.*)|*.*",
+            .DefaultExt = "b2r"};
 }
 
 // The block of waypoint n; type 2 marks an airway leg, 1 a direct one.

@@ -11,13 +11,11 @@ const char* const FolderKey = "LastPath";
 
 TModuleTraits Traits()
 {
-    TModuleTraits t;
-    t.Section = Section;
-    t.ExportKey = FolderKey;
-    t.FilterText = "ES_GPS Files (*.txt)|*.txt|All files (*.*)|*.*";
-    t.DefaultExt = "txt";
-    t.DefaultFileName = "fp1.txt";
-    return t;
+    return {.Section = Section,
+            .ExportKey = FolderKey,
+            .FilterText = "ES_GPS Files (*.txt)|*.txt|All files (*.*)|*.*",
+            .DefaultExt = "txt",
+            .DefaultFileName = "fp1.txt"};
 }
 
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)
