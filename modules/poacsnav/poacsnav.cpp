@@ -2,15 +2,14 @@
 // line with the navaid's type and frequency, and the position as longitude
 // and latitude lines in degrees and minutes. The GPS holds 32 waypoints, so
 // the module declares that leg limit; it takes any plan.
-#include <cmath>
 #include <string>
 
 #include "core/kvxconst.h"
+#include "modules/modlib/coordtext.h"
 #include "modules/modlib/kvxmodule.h"
 #include "modules/modlib/legtext.h"
 #include "modules/modlib/modframe.h"
 #include "plan/planrecs.h"
-#include "platform/numbers.h"
 
 namespace {
 
@@ -25,23 +24,6 @@ TModuleTraits Traits()
             .DefaultExt = "prg",
             .LegLimit = 32};
 }
-
-} // namespace
-
-// "N 51* 30.00": the hemisphere letter (N and E only for values above 0, so
-// 0 reads S or W), the whole degrees right-aligned in three characters, and
-// the minutes cut (not rounded) to hundredths.
-std::string acs_coordinate_text(double degrees, bool is_longitude)
-{
-    const char letter = is_longitude ? (degrees > 0 ? 'E' : 'W') : (degrees > 0 ? 'N' : 'S');
-    const double magnitude = std::fabs(degrees);
-    const int64_t whole = Trunc(magnitude);
-    const int64_t hundredths = Trunc((magnitude - static_cast<double>(whole)) * 60.0 * 100.0);
-    return letter +
-           module_format("%3lld* %2.2f", static_cast<long long>(whole), static_cast<double>(hundredths) / 100.0);
-}
-
-namespace {
 
 // Climb and descent points are named by their kind and end with LF alone;
 // every other leg gives its ident in at least five characters.

@@ -2,14 +2,13 @@
 // two dashed lines, positions in degrees and minutes to the tenth. The plan
 // must start and end at an airport. The module names itself "CIVA INS"
 // whatever its version record says.
-#include <cmath>
 #include <string>
 
+#include "modules/modlib/coordtext.h"
 #include "modules/modlib/kvxmodule.h"
 #include "modules/modlib/legtext.h"
 #include "modules/modlib/modframe.h"
 #include "plan/planrecs.h"
-#include "platform/numbers.h"
 
 namespace {
 
@@ -24,28 +23,6 @@ TModuleTraits Traits()
             .DefaultExt = "awc",
             .DisplayName = "CIVA INS"};
 }
-
-// " 51*28.6": whole degrees of the magnitude, whole minutes and the tenth of
-// a minute, each cut (not rounded), so a position never reads 60 minutes.
-std::string InsDegreesText(double degrees)
-{
-    const double magnitude = std::fabs(degrees);
-    const int64_t whole = Trunc(magnitude);
-    const double minutes = (magnitude - static_cast<double>(whole)) * 60.0;
-    const int64_t wholeMinutes = Trunc(minutes);
-    const int64_t tenths = Trunc((minutes - static_cast<double>(wholeMinutes)) * 10.0);
-    return module_format(" %.2lld*%.2lld.%.1lld", static_cast<long long>(whole),
-                         static_cast<long long>(wholeMinutes), static_cast<long long>(tenths));
-}
-
-} // namespace
-
-// "N 51*28.6"; 0 reads N.
-std::string ins_latitude_text(double degrees) { return (degrees >= 0 ? "N" : "S") + InsDegreesText(degrees); }
-// "W 00*27.7"; 0 reads E.
-std::string ins_longitude_text(double degrees) { return (degrees >= 0 ? "E" : "W") + InsDegreesText(degrees); }
-
-namespace {
 
 const char* const FrameLine = ";--------------------------------\r\n";
 

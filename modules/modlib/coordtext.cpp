@@ -1,0 +1,48 @@
+// Degree-and-minute texts of the line-per-waypoint exports.
+#include "modules/modlib/coordtext.h"
+
+#include <cmath>
+
+#include "modules/modlib/modframe.h"
+#include "platform/numbers.h"
+
+namespace {
+
+// How far below a step a value may lie and still count as the step, in
+// steps: far above the error of the multiplication (about 1e-10 steps for
+// 180 degrees in millionths), far below any position anyone means.
+constexpr double StepTolerance = 1e-6;
+
+// " 51*28.6": whole degrees, whole minutes and the tenth of a minute.
+std::string InsDegreesText(double Degrees)
+{
+    const int64_t tenths = cut_degree_steps(Degrees, 600);
+    return module_format(" %.2lld*%.2lld.%lld", static_cast<long long>(tenths / 600),
+                         static_cast<long long>(tenths % 600 / 10), static_cast<long long>(tenths % 10));
+}
+
+} // namespace
+
+int64_t cut_degree_steps(double Degrees, int64_t StepsPerDegree)
+{
+    return Trunc(std::fabs(Degrees) * static_cast<double>(StepsPerDegree) + StepTolerance);
+}
+
+std::string acs_coordinate_text(double Degrees, bool IsLongitude)
+{
+    const char letter = IsLongitude ? (Degrees > 0 ? 'E' : 'W') : (Degrees > 0 ? 'N' : 'S');
+    const int64_t hundredths = cut_degree_steps(Degrees, 6000);  // of a minute
+    return letter + module_format("%3lld* %2.2f", static_cast<long long>(hundredths / 6000),
+                                  static_cast<double>(hundredths % 6000) / 100.0);
+}
+
+std::string vas_coordinate_text(double Degrees)
+{
+    const int64_t millionths = cut_degree_steps(Degrees, 1000000);
+    return module_format("%s%lld.%06lld", Degrees < 0 ? "-" : "", static_cast<long long>(millionths / 1000000),
+                         static_cast<long long>(millionths % 1000000));
+}
+
+std::string ins_latitude_text(double Degrees) { return (Degrees >= 0 ? "N" : "S") + InsDegreesText(Degrees); }
+
+std::string ins_longitude_text(double Degrees) { return (Degrees >= 0 ? "E" : "W") + InsDegreesText(Degrees); }
