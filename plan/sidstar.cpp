@@ -78,6 +78,57 @@ bool IsSingleByteWesternEncoding(const std::string& encoding)
     return e == "iso-8859-1" || e == "windows-1252" || e == "cp1252" || e == "latin1";
 }
 
+// True when the bytes are well-formed UTF-8 (no stray continuation byte, no
+// sequence cut short, overlong or beyond U+10FFFF, no surrogate).
+bool IsWellFormedUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        char32_t code = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            code = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            code = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            code = b & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= static_cast<size_t>(more))
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+// Whether the file is read as Windows-1252: it says so, or it is 8-bit text
+// (no zero byte, so neither UTF-16 nor UTF-32) that is not UTF-8, whatever
+// its declaration claims. Held as it came, such text would not survive a
+// save in UTF-16.
+bool ReadAsCp1252(const std::string& bytes)
+{
+    if (IsSingleByteWesternEncoding(DeclaredEncoding(bytes)))
+        return true;
+    return bytes.find('\0') == std::string::npos && !IsWellFormedUtf8(bytes);
+}
+
 struct TStringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -215,8 +266,7 @@ TXMLDPSTARType LoadDPSTARFromText(const std::string& bytes, const std::string& f
     // Everything is parsed into a fresh document; it reaches the caller only
     // once the whole file has been accepted.
     auto doc = std::make_shared<TDpStarDocument>();
-    const std::string converted =
-        IsSingleByteWesternEncoding(DeclaredEncoding(bytes)) ? Cp1252ToUtf8(bytes) : std::string();
+    const std::string converted = ReadAsCp1252(bytes) ? Cp1252ToUtf8(bytes) : std::string();
     const std::string& text = converted.empty() ? bytes : converted;
     // As a fragment, so that text outside the document element is kept and refused below.
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment;

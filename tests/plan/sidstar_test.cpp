@@ -290,6 +290,19 @@ TEST(SidStarFile, ReadsOtherEncodings)
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(LoadDPSTAR(dir.File("lszh.xml")).STAR()[0].description(), "Zürich 1");
+
+    // 8-bit text that claims UTF-16 (or UTF-8) but is not UTF-8 reads as
+    // Windows-1252, and a save in UTF-16 keeps every character of it.
+    for (const char* declared : {"UTF-16", "UTF-8"}) {
+        SCOPED_TRACE(declared);
+        const std::string mislabelled = std::string("<?xml version=\"1.0\" encoding=\"") + declared +
+                                        "\"?><DPSTAR><STAR description=\"ORL\xE9 2\xFF\"/></DPSTAR>";
+        TXMLDPSTARType read = LoadDPSTARFromText(mislabelled);
+        EXPECT_EQ(read.STAR()[0].description(), "ORL\xC3\xA9 2\xC3\xBF");
+        read.OwnerDocument().SetEncoding("UTF-16");
+        read.OwnerDocument().SaveToFile(dir.File("lfpo.xml"));
+        EXPECT_EQ(LoadDPSTAR(dir.File("lfpo.xml")).STAR()[0].description(), "ORL\xC3\xA9 2\xC3\xBF");
+    }
 }
 
 TEST(SidStarFile, FailedSaveLeavesTheOldFile)
