@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "modules/modlib/modframe.h"
@@ -19,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/savefile.h"
+#include "tests/modlib/envguard.h"
 #include "tests/modules/modfixture.h"
 
 namespace {
@@ -162,32 +162,6 @@ bool StoresLastFolder(const std::string& Module)
     return true;
 }
 
-// Sets an environment variable while it lives.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* Name, const char* Value) : name_(Name)
-    {
-        const char* old = std::getenv(Name);
-        had_ = old != nullptr;
-        old_ = old ? old : "";
-        ::setenv(Name, Value, 1);
-    }
-    ~TScopedEnv()
-    {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 const TModuleRecordCase& RecordOf(const std::string& Module)
 {
     for (const TModuleRecordCase& c : ModuleRecords)
@@ -217,7 +191,7 @@ protected:
     TTempDir out;
     // The time the golden files show, and the separators of the C locale.
     TFixedClock clock{{2024, 3, 5, 9, 7, 2}};
-    TScopedEnv locale{"LC_ALL", "C"};
+    TEnvGuard locale{"LC_ALL", "C"};
 };
 
 } // namespace
