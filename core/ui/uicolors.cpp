@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "platform/numbers.h"
+
 namespace {
 
 constexpr TNamedColor kNamedColors[NamedColorCount] = {
@@ -117,6 +119,21 @@ QString ColorToString(TColor Color)
         if (c.Color == Color)
             return QString::fromLatin1(c.Name);
     return QStringLiteral("$%1").arg(Color, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool StringToColor(const QString& Text, TColor& Color)
+{
+    const QString t = Text.trimmed();
+    for (const TNamedColor& c : kNamedColors)
+        if (t.compare(QLatin1String(c.Name), Qt::CaseInsensitive) == 0) {
+            Color = c.Color;
+            return true;
+        }
+    int32_t value = 0;
+    if (!TryStrToInt(t.toStdString(), value))
+        return false;
+    Color = static_cast<TColor>(value);
+    return true;
 }
 
 TColor QColorToColor(const QColor& Color)

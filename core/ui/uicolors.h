@@ -80,6 +80,9 @@ const TNamedColor* NamedColors();
 
 // The name of a colour of the table ("clRed"), or "$00BBGGRR" in hex.
 QString ColorToString(TColor Color);
+// The reverse: a name of the table (any case), or a number in decimal or
+// after "$" / "0x" in hexadecimal. False, and Color untouched, for any other text.
+bool StringToColor(const QString& Text, TColor& Color);
 
 // The RGB value (0x00BBGGRR) a colour shows as: system colours from the
 // palette (the application's when none is given); clNone gives 0xFFFFFF and
