@@ -16,8 +16,9 @@
 // main_filedialog.cpp (the file dialog every command asks through),
 // main_navpanels.cpp (the current-navaid and procedure panels),
 // main_database.cpp (the database window), main_planedit.cpp (the plan
-// editing commands and the list of legs) and main_logbook.cpp (the logbook
-// commands).
+// editing commands and the list of legs), main_logbook.cpp (the logbook
+// commands) and main_print.cpp (the profile, the printed plan and the print
+// preview).
 #pragma once
 #include <array>
 #include <utility>
@@ -54,6 +55,7 @@ class QFrame;
 class QLabel;
 class QPrinter;
 class QMenu;
+class QPainter;
 class QStatusBar;
 class QStyle;
 class QToolBar;
@@ -66,6 +68,7 @@ class TGlobeLayer;
 class TGlobeObject;
 class TGeoDataObject;
 class TGradientPanel;
+class TfrmPrintPreview;
 class TMagVar;
 class TMagVarSource;
 class TNavIndex;
@@ -308,6 +311,15 @@ public:
     // ---- aircraft (main_aircraft.cpp): the aircraft manager; a new active
     // aircraft goes to the plan, which is calculated anew.
     void mnuAircraftClick();
+
+    // ---- profile, printed plan and preview (main_print.cpp)
+    void mnuProfileClick();
+    // Nothing with fewer than two legs; the dialog, then the log on the printer.
+    void mnuPrintFlightPlanClick();
+    // The map's page in the preview window, printed through PrintMap.
+    void mnuPrintPreviewClick();
+    // The map onto a preview page: Canvas in printer pixels, the map within Rect.
+    bool RenderPreviewPage(TfrmPrintPreview& Sender, QPainter& Canvas, const QRect& Rect);
 
     // ---- navaid tools (main_navtools.cpp): user points added to the loaded
     // database, which then counts as modified.

@@ -626,6 +626,9 @@ void TfrmKvxMain::ConnectActions()
     on("ActionExportview", [this] { mnuExportMapClick(); });
     on("ActionPrint", [this] { mnuPrintClick(); });
     on("ActionPrinterSetup", [this] { mnuPrintSetupClick(); });
+    on("ActionPrintPreview", [this] { mnuPrintPreviewClick(); });
+    on("ActionPrintFlightPlan", [this] { mnuPrintFlightPlanClick(); });
+    on("ActionProfile", [this] { mnuProfileClick(); });
     on("ActionCopyClip", [this] { mnuCopyClipboardClick(); });
     on("ActionAbout", [this] { ActionAboutExecute(); });
     on("ActionPilots", [this] { ActionPilotsExecute(); });

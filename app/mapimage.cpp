@@ -287,15 +287,18 @@ int SaveMapImage(TGlobe3& Map, const std::string& FileName, int FileType)
 namespace {
 
 // Holds the window's printing flag for one rendering, whatever way it ends.
+// A rendering asked for while another runs (pending paints are let through)
+// leaves the flag as the outer one needs it.
 class TPrintingScope {
 public:
-    explicit TPrintingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TPrintingScope() { flag_ = false; }
+    explicit TPrintingScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~TPrintingScope() { flag_ = previous_; }
     TPrintingScope(const TPrintingScope&) = delete;
     TPrintingScope& operator=(const TPrintingScope&) = delete;
 
 private:
     bool& flag_;
+    bool previous_;
 };
 
 } // namespace
@@ -308,7 +311,7 @@ void PrintMapPage(TGlobe3& Map, QPrinter& Printer, bool& Printing)
     Map.PrintPage(Printer);
 }
 
-bool RenderMapPreviewPage(TGlobe3& Map, QPainter& Canvas, const QRect& Rect, bool& Printing)
+bool RenderMapPreviewPage(TGlobe3& Map, QPainter& Canvas, const QRect& Rect, bool& Printing, int PixelsPerInch)
 {
     TPrintingScope scope(Printing);
     // The map draws at the painter's origin; the page puts it at Rect.
@@ -316,7 +319,7 @@ bool RenderMapPreviewPage(TGlobe3& Map, QPainter& Canvas, const QRect& Rect, boo
     Canvas.translate(Rect.topLeft());
     bool done = false;
     try {
-        done = Map.RenderToCanvas(Canvas, Rect.left(), Rect.top(), Rect.width(), Rect.height());
+        done = Map.RenderToCanvasAt(Canvas, Rect.width(), Rect.height(), PixelsPerInch);
     } catch (...) {
         Canvas.restore();
         throw;

@@ -61,7 +61,9 @@ void PrintMapPage(TGlobe3& Map, QPrinter& Printer, bool& Printing);
 
 // Renders the map onto a preview page's canvas within Rect, holding Printing
 // the same way; the map's result (false when rendering was aborted).
-bool RenderMapPreviewPage(TGlobe3& Map, QPainter& Canvas, const QRect& Rect, bool& Printing);
+// PixelsPerInch is the resolution of the page the canvas stands for (the
+// printer's, so texts keep their size on the page); 0 takes the canvas's own.
+bool RenderMapPreviewPage(TGlobe3& Map, QPainter& Canvas, const QRect& Rect, bool& Printing, int PixelsPerInch = 0);
 
 // Repaints the map and, when it has a picture, puts it on the clipboard as
 // an image. Returns whether something was copied.

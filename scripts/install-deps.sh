@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libqt6sql6-sqlite libgl-dev qt6-websockets-dev
   libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev
   libclang-rt-14-dev libfuzzer-14-dev libtsan2
-  fonts-liberation2 fonts-dejavu-core xvfb xauth
+  fonts-liberation2 fonts-dejavu-core xvfb xauth poppler-utils
 )
 
 missing=()

@@ -194,6 +194,11 @@ public:
     // The bitmap keeps its content; the view is the same afterwards. False
     // when the rendering was aborted.
     virtual bool RenderToCanvas(QPainter& painter, int left, int top, int width, int height);
+    // The same with the map drawn as for a device of pixelsPerInch (a
+    // printer page shown in a preview at another resolution); 0 takes the
+    // painter's device's. Both draw nothing (false) while another rendering
+    // onto a device is under way.
+    bool RenderToCanvasAt(QPainter& painter, int width, int height, int pixelsPerInch);
     // Renders onto a page of the printer at (x, y) with the given size
     // (device pixels), starting the job when it is not started and ending it.
     virtual void PrintTo(QPrinter& printer, int x, int y, int width, int height);

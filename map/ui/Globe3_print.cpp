@@ -57,13 +57,23 @@ bool TGlobe3::RenderOnto(QPaintDevice& device, int width, int height, int pixels
     return !printAborted_;
 }
 
-bool TGlobe3::RenderToCanvas(QPainter& painter, int left, int top, int width, int height)
+bool TGlobe3::RenderToCanvas(QPainter& painter, int, int, int width, int height)
+{
+    return RenderToCanvasAt(painter, width, height, 0);
+}
+
+bool TGlobe3::RenderToCanvasAt(QPainter& painter, int width, int height, int pixelsPerInch)
 {
     QPaintDevice* target = painter.device();
     if (!target || width <= 0 || height <= 0)
         return false;
+    // A page is rendered while pending paints run (ProcessPendingMessages):
+    // a paint that asks for another page meanwhile gets none, as the
+    // canvas is lent to the first.
+    if (printing_)
+        return false;
     QPicture picture;
-    const bool done = RenderOnto(picture, width, height, target->logicalDpiX());
+    const bool done = RenderOnto(picture, width, height, pixelsPerInch > 0 ? pixelsPerInch : target->logicalDpiX());
     // A picture played onto a device scales itself from its own resolution
     // to the device's; the canvas already drew at the device's.
     painter.save();

@@ -94,6 +94,40 @@ TEST(Globe3Print, RenderToCanvasDrawsAtTheTargetResolutionWhereThePainterSaysSo)
     EXPECT_EQ(page.pixelColor(944, 408), QColor(Qt::white));
 }
 
+TEST(Globe3Print, ARenderAskedForDuringAnotherGetsNothingAndTheFirstCompletes)
+{
+    // Pending paints run while a page renders; one that asks the map for a
+    // page of its own meanwhile must not take the canvas from the first.
+    auto map = MapWithLand();
+    const QImage before = Shot(*map);
+    const int ppi = ScreenPixelsPerInch();
+    auto page = [ppi] {
+        QImage image(720, 360, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(ppi / 0.0254));
+        image.setDotsPerMeterY(qRound(ppi / 0.0254));
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage inner = page(), outer = page();
+    int nested = 0;
+    bool nestedDrew = true;
+    map->OnRender = [&](TCustomGlobe3*) {
+        if (nested++ > 0)
+            return;
+        QPainter painter(&inner);
+        nestedDrew = map->RenderToCanvasAt(painter, 720, 360, 300);
+    };
+    {
+        QPainter painter(&outer);
+        EXPECT_TRUE(map->RenderToCanvas(painter, 0, 0, 720, 360));
+    }
+    EXPECT_FALSE(nestedDrew);
+    EXPECT_EQ(inner.pixelColor(FlatPixel(20, 10)), QColor(Qt::white));
+    EXPECT_EQ(outer.pixelColor(FlatPixel(20, 10)), ColorOf(Green));
+    map->OnRender = nullptr;
+    EXPECT_EQ(Shot(*map), before);
+}
+
 TEST(Globe3Print, PreviewRunsThroughTheModalSeam)
 {
     auto map = MapWithLand();
