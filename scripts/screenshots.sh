@@ -2,8 +2,9 @@
 # Takes the README's pictures of the planner under Xvfb: builds the release
 # configuration (as scripts/run.sh does), makes the sample database in a
 # scratch data folder and runs tools/screens, which plans a flight and saves
-# one picture per projection into docs/screenshots/, then tools/dbscreens,
-# which pictures the database window and the navaid panels.
+# one picture per projection, the profile window and a page of the printed
+# plan into docs/screenshots/, then tools/dbscreens, which pictures the
+# database window and the navaid panels.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,7 +16,7 @@ export KVX_DATA_DIR="$scratch/data" KVX_PROGRAM_DIR="$PWD/build/bin"
 mkdir -p "$KVX_DATA_DIR" docs/screenshots
 build/tools/mksample data/sample/airports.csv data/sample/WMM2025.COF "$scratch/sample" >/dev/null
 build/tools/kvxmkdb --startup "$scratch/sample" >/dev/null
-xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/screens docs/screenshots ActionSpherical ActionMercator PlanEditing
+xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/screens docs/screenshots ActionSpherical ActionMercator Profile PlanPage PlanEditing
 
 # The navaid panels read the airport's procedure file: a made-up one for
 # KSEA (fictional, not for navigation) in a program folder of links to build/bin.

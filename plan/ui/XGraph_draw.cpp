@@ -363,6 +363,13 @@ void TXGraph::DrawSeries(int ColW, int RowH, int Base, int BarGap)
     auto height = [&](long double v) { return RoundInt(v / d.YStep * RowH); };
     auto yOf = [&](long double v) { return Base - height(v); };
     const int half = RoundInt(ColW / 2.0L);
+    auto markers = [&] {
+        for (int s = 1; s <= d.SeriesCount; ++s) {
+            SetPenColor(s);
+            for (int p = 1; p <= d.PointCount; ++p)
+                Marker(d.PlotLeft + p * ColW, yOf(Value(s, p)));
+        }
+    };
 
     switch (d.GraphType) {
     case gkBars:
@@ -412,19 +419,11 @@ void TXGraph::DrawSeries(int ColW, int RowH, int Base, int BarGap)
             ThickPolyline(line);
         }
         if (d.GraphType == gkLinesWithMarks)
-            for (int s = 1; s <= d.SeriesCount; ++s) {
-                SetPenColor(s);
-                for (int p = 1; p <= d.PointCount; ++p)
-                    Marker(d.PlotLeft + p * ColW, yOf(Value(s, p)));
-            }
+            markers();
         SetPenColor(0);
         break;
     case gkMarks:
-        for (int s = 1; s <= d.SeriesCount; ++s) {
-            SetPenColor(s);
-            for (int p = 1; p <= d.PointCount; ++p)
-                Marker(d.PlotLeft + p * ColW, yOf(Value(s, p)));
-        }
+        markers();
         SetPenColor(0);
         break;
     case gkPie:

@@ -208,6 +208,8 @@ void TPlanPrinter::NewPage()
     if (device_)
         device_->newPage();
     ++pageNumber_;
+    cursorY_ = top_;
+    pageStartPending_ = true;
 }
 
 void TPlanPrinter::PageStart(QPainter& Canvas, bool LegsHeader)
@@ -245,9 +247,7 @@ void TPlanPrinter::PrintPages(QPainter& Canvas, QPagedPaintDevice& Device, int L
     PageStart(Canvas, true);
     for (int i = 0; i < count; ++i) {
         if (limit_ < cursorY_ + rowH) {
-            cursorY_ = Top;
             NewPage();
-            pageStartPending_ = true;
             PageStart(Canvas, true);
         }
         const TLegRecord& leg = *plan_.GetLeg(i);
@@ -265,9 +265,7 @@ void TPlanPrinter::PrintPages(QPainter& Canvas, QPagedPaintDevice& Device, int L
                                {GetApplicationTitle(), date.month(), date.day(), date.year(), time.hour(),
                                 time.minute(), time.second()});
     if (limit_ < cursorY_ + TextHeight(Canvas, footer) + 5) {
-        cursorY_ = Top;
         NewPage();
-        pageStartPending_ = true;
         PageStart(Canvas, false);
         SetCanvasFont(Canvas, "Arial", 12, fsBold);
         SetBrush(false);
@@ -280,9 +278,7 @@ void TPlanPrinter::PrintPages(QPainter& Canvas, QPagedPaintDevice& Device, int L
         for (const TLegRecord* leg : sections) {
             if (!leg)
                 continue;
-            cursorY_ = Top;
             NewPage();
-            pageStartPending_ = true;
             const QString title = TrimmedName(*leg) + QStringLiteral(" - closest navaids");
             DrawNavaidHeader(Canvas, title);
             DrawNavaidRows(Canvas, *leg, title);
@@ -513,9 +509,7 @@ void TPlanPrinter::DrawNavaidRows(QPainter& Canvas, const TLegRecord& Leg, const
                 continue;
 
             if (limit_ < cursorY_ + navRowH_) {
-                cursorY_ = top_;
                 NewPage();
-                pageStartPending_ = true;
                 DrawNavaidHeader(Canvas, Title);
             }
             SetCanvasFont(Canvas, "Arial", 12, fsRegular);

@@ -93,6 +93,7 @@ private:
     // The block whose craft type weighs the fuel: the owner's, else the plan's own.
     const TAircraftBlock& FuelAircraft() const;
 
+    // The next page: its top is the cursor, its start pending.
     void NewPage();
     // With the legs header unless told otherwise; nothing when no start is pending.
     void PageStart(QPainter& Canvas, bool LegsHeader);

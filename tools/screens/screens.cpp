@@ -5,11 +5,16 @@
 // window as it opened (Start.png) and one per projection named on the
 // command line. The name PlanEditing takes a plan built with the editing
 // commands instead: a departure, an airway, the routing, an arrival and an
-// approach (PlanEditing.png).
+// approach (PlanEditing.png). "Profile" takes the plan's vertical profile
+// window and "PlanPage" the first page of the printed plan (printed to PDF
+// and turned into a picture by pdftoppm).
 //
-// Usage: screens OUTDIR [PROJECTION_ACTION | PlanEditing ...]   (e.g. ActionSpherical)
+// Usage: screens OUTDIR [PROJECTION_ACTION | PlanEditing | Profile | PlanPage ...]   (e.g. ActionSpherical)
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QProcess>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QScreen>
@@ -32,6 +37,7 @@
 #include "map/ui/Globe3.h"
 #include "plan/plnobj.h"
 #include "plan/ui/lbform.h"
+#include "plan/ui/prnflpln.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -169,6 +175,53 @@ int main(int argc, char** argv)
                 Main.ShowMapScale();
                 Main.Map->Redraw();
                 shoot(name);
+                continue;
+            }
+            if (name == "Profile") {
+                // The window as the command opens it, at its stored size.
+                const TModalRunner previous = SetModalRunner([&](QDialog& Dialog) {
+                    Dialog.resize(829, 568);
+                    Dialog.show();
+                    Settle(1500);
+                    const std::string file = outDir + "/Profile.png";
+                    if (!Dialog.grab().save(QString::fromStdString(file))) {
+                        std::fprintf(stderr, "screens: cannot save %s\n", file.c_str());
+                        ++failures;
+                    } else {
+                        std::printf("Written %s\n", file.c_str());
+                    }
+                    return int(QDialog::Rejected);
+                });
+                Main.Action("ActionProfile")->trigger();
+                SetModalRunner(previous);
+                continue;
+            }
+            if (name == "PlanPage") {
+                // The print dialog's PDF file, then its first page as a picture.
+                const std::string pdf = outDir + "/PlanPage.pdf";
+                const TModalRunner previous = SetModalRunner([&](QDialog& Dialog) {
+                    if (auto* files = dynamic_cast<QFileDialog*>(&Dialog)) {
+                        files->selectFile(QString::fromStdString(pdf));
+                        return int(QDialog::Accepted);
+                    }
+                    return dynamic_cast<TfrmPrintFlightPlan*>(&Dialog) ? int(QDialog::Accepted)
+                                                                        : int(QDialog::Rejected);
+                });
+                Main.Action("ActionPrintFlightPlan")->trigger();
+                SetModalRunner(previous);
+                const int rc = QProcess::execute(
+                    QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                 QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                                 QString::fromStdString(pdf),
+                                                 QString::fromStdString(outDir + "/PlanPage")});
+                std::remove(pdf.c_str());
+                if (rc != 0) {
+                    std::fprintf(stderr, "screens: cannot turn the printed plan into a picture\n");
+                    ++failures;
+                } else {
+                    std::printf("Written %s/PlanPage.png\n", outDir.c_str());
+                }
                 continue;
             }
             if (QAction* action = Main.Action(name))
