@@ -2,7 +2,18 @@
 // database (25,000 airports, 4,000 VOR, 5,000 NDB, 200,000 intersections),
 // every candidate kind admitted and user waypoints generated. Each iteration
 // routes a fresh two-leg plan between two user waypoints.
+//
+// BM_AutoRoute3000Nm reads the navaids from plain tables. BM_AutoRouteMapLayers
+// runs the routing as the main window does ("Do auto-route"), over the
+// navaid layers of the map, with the database at world scale (1) and at four
+// times that (4); its first iteration is a plan's first routing on a freshly
+// loaded database.
+//
+// Run from any folder: build/bench/autoroute_bench (the databases are
+// generated at the start; see bench/benchworld.h).
 #include <benchmark/benchmark.h>
+
+#include "bench/benchworld.h"
 
 #include "core/kvxmath.h"
 #include "map/navindex.h"
@@ -77,4 +88,37 @@ void BM_AutoRoute3000Nm(benchmark::State& state)
 }
 BENCHMARK(BM_AutoRoute3000Nm)->Unit(benchmark::kMillisecond);
 
+void BM_AutoRouteMapLayers(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    std::unique_ptr<TfrmKvxMain> w;
+    try {
+        w = StartBenchWindow(TBenchBaseMap::None, scale, 0, 0);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    TFlightPlanObject& plan = *w->FlightPlan();
+    const _tag_fix_rec from = MakeUserWaypointRecord("FROM", 40.6, -73.8);
+    const _tag_fix_rec to = MakeUserWaypointRecord("TO", 41.5, -5.8);
+    size_t legs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plan.DisableRecalc();
+        plan.ClearLegs();
+        plan.InsertFixLeg(from, 0, 0, 0);
+        plan.InsertFixLeg(to, 1, 0, 0);
+        plan.EnableRecalc();
+        plan.Calculate();
+        state.ResumeTiming();
+        w->Action("ActionDoAutoRoute")->trigger();
+        legs = static_cast<size_t>(plan.LegCount());
+    }
+    state.counters["legs"] = static_cast<double>(legs);
+    state.SetLabel(scale == 1 ? "world" : "world x" + std::to_string(scale));
+}
+BENCHMARK(BM_AutoRouteMapLayers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+KVX_BENCHMARK_MAIN_WITH_APPLICATION()

@@ -3,13 +3,18 @@
 // 200,000 waypoints of which half lie on airways, 12,000 radio navaids and
 // 500 control centres, spread over 36 files of each kind, written once with
 // the BGL writer. One iteration is the whole scan of the folder: the walk,
-// every record, the airway linking and the database write.
+// every record, the airway linking and the database write. The argument
+// multiplies every count (1, 2 and 4 times the world), so the figures show
+// how the scan grows with the scenery. With KVX_BENCH_SCAN_OUT naming a
+// folder, each scale's database is copied there (world-N.kvx4), so two
+// builds' files can be compared.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Counts of the world at scale 1.
 constexpr int kAirports = 25000;
 constexpr int kWaypoints = 200000;
 constexpr int kRadios = 4000;  // each of VOR, NDB and ILS
@@ -70,7 +76,7 @@ std::string RegionOf(double lat, double lon)
 
 int Band(double lon) { return std::min(kBands - 1, static_cast<int>((lon + 180) / (360.0 / kBands))); }
 
-void WriteWorld(const std::string& root)
+void WriteWorld(const std::string& root, int scale)
 {
     TRandom r{2024};
     std::vector<TBglFileWriter> airports(kBands), navaids(kBands), waypoints(kBands);
@@ -82,7 +88,8 @@ void WriteWorld(const std::string& root)
         waypoints[b].AddSection(bwWaypointSection).AddSubsection();
     }
 
-    for (int i = 0; i < kAirports; ++i) {
+    // Four letters give 456,976 idents: enough for every scale here.
+    for (int i = 0; i < kAirports * scale; ++i) {
         const double lat = r.Uniform(-60, 72), lon = r.Uniform(-180, 180);
         TBglAirport a;
         a.Icao = Letters(static_cast<uint64_t>(i), 4, 7919);
@@ -118,7 +125,7 @@ void WriteWorld(const std::string& root)
         airports[Band(lon)].Sections[0].Subsections[0].Add(AirportRecord(a));
     }
 
-    for (int i = 0; i < kRadios; ++i) {
+    for (int i = 0; i < kRadios * scale; ++i) {
         const double lat = r.Uniform(-60, 72), lon = r.Uniform(-180, 180);
         TBglFileWriter& f = navaids[Band(lon)];
         TBglVor v;
@@ -156,7 +163,7 @@ void WriteWorld(const std::string& root)
         std::string Ident, Region;
         double Lat, Lon;
     };
-    for (int chain = 0; chain < kWaypoints / 10; ++chain) {
+    for (int chain = 0; chain < kWaypoints * scale / 10; ++chain) {
         double lat = r.Uniform(-60, 70), lon = r.Uniform(-179, 175);
         const double dlat = r.Uniform(-0.5, 0.5), dlon = r.Uniform(0.2, 0.6);
         std::vector<TPoint> points;
@@ -192,7 +199,7 @@ void WriteWorld(const std::string& root)
     TBglFileWriter centres;
     TBglSection& cs = centres.AddSection(bwBoundarySection);
     TBglSubsection& csub = cs.AddSubsection();
-    for (int i = 0; i < kCentres; ++i) {
+    for (int i = 0; i < kCentres * scale; ++i) {
         const double lat = r.Uniform(-60, 60), lon = r.Uniform(-175, 170);
         TBglBoundary b;
         b.Frequency = TBglFrequency{10, 125000000u + 25000u * r.Below(400), "CENTER " + std::to_string(i)};
@@ -215,16 +222,18 @@ void WriteWorld(const std::string& root)
     SaveBytes(root + "/centres.bgl", centres.Build());
 }
 
-// The scenery and an empty data folder, made once and removed at exit.
+// The scenery of one scale and an empty data folder, made when first asked
+// for; the previous scale's files go first, so only one is on disk.
 struct TWorld {
     std::string Root;
-    TWorld()
+    int Scale = 0;
+    explicit TWorld(int scale) : Scale(scale)
     {
         Root = (fs::temp_directory_path() / ("kvx_bglscan_bench_" + std::to_string(::getpid()))).string();
         fs::create_directories(Root + "/data");
         fs::create_directories(Root + "/out");
         ::setenv("KVX_DATA_DIR", (Root + "/data").c_str(), 1);
-        WriteWorld(Root + "/scenery");
+        WriteWorld(Root + "/scenery", scale);
     }
     ~TWorld()
     {
@@ -233,15 +242,19 @@ struct TWorld {
     }
 };
 
-TWorld& World()
+TWorld& World(int scale)
 {
-    static TWorld world;
-    return world;
+    static std::unique_ptr<TWorld> world;
+    if (!world || world->Scale != scale) {
+        world.reset();
+        world = std::make_unique<TWorld>(scale);
+    }
+    return *world;
 }
 
 void BM_ScanWorldScenery(benchmark::State& state)
 {
-    TWorld& world = World();
+    TWorld& world = World(static_cast<int>(state.range(0)));
     const std::string output = world.Root + "/out/world.kvx4";
     for (auto _ : state) {
         const TScanResult r = ScanFolderToDatabase(world.Root + "/scenery", output, kAllData, {});
@@ -249,7 +262,13 @@ void BM_ScanWorldScenery(benchmark::State& state)
             state.SkipWithError("the scan failed");
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(output));
+    if (const char* keep = std::getenv("KVX_BENCH_SCAN_OUT")) {
+        std::error_code ec;
+        fs::copy_file(output, fs::path(keep) / ("world-" + std::to_string(state.range(0)) + ".kvx4"),
+                      fs::copy_options::overwrite_existing, ec);
+    }
+    state.SetLabel(state.range(0) == 1 ? "world" : "world x" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_ScanWorldScenery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanWorldScenery)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

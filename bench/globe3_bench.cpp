@@ -3,16 +3,18 @@
 // graticule and every layer, as a paint after Redraw does. The 1:110m and
 // 1:50m data are read from the committed .kvxgeo sources and turned into
 // layers in-process, as the base map's layer files are made; the layer files
-// in the program's maps/ folder are timed as well. Run: build/bench/globe3_bench (one thread).
+// in the program's maps/ folder are timed as well. Run from any folder:
+// build/bench/globe3_bench (one thread).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/benchapp.h"
 #include "map/maplayer.h"
 #include "map/presenters.h"
 #include "map/ui/Globe3.h"
@@ -27,28 +29,12 @@ constexpr int Height = 1080;
 const char* const Names[ProjectionTagCount] = {"plate carree", "Mercator",  "globe",  "equidistant",
                                                "sinusoidal",   "Peters",    "Albers", "Behrmann"};
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QApplication> app;
-    if (app)
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "globe3_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-}
-
-// data/maps/src of the source tree: beside this file's folder (the build
-// compiles it by its full path), or KVX_MAPS_SRC.
+// data/maps/src of the source tree, or KVX_MAPS_SRC.
 std::string SourceFolder()
 {
     if (const char* dir = std::getenv("KVX_MAPS_SRC"))
         return std::string(dir) + "/";
-    const std::string self = __FILE__;
-    const std::string bench = self.substr(0, self.find_last_of('/'));
-    return bench.substr(0, bench.find_last_of('/')) + "/data/maps/src/";
+    return std::string(KVX_SOURCE_DIR) + "/data/maps/src/";
 }
 
 // Land (holes as lakes) and borders of one scale, built as the base map's
@@ -75,7 +61,6 @@ bool AddMapsFolder(TGlobe3& map)
 
 std::unique_ptr<TGlobe3> MakeMap(int tag)
 {
-    EnsureApplication();
     auto map = std::make_unique<TGlobe3>();
     map->SetScrollBars(ssNone);
     map->setAttribute(Qt::WA_DontShowOnScreen);
@@ -131,3 +116,5 @@ void BM_RedrawMapsFolder(benchmark::State& state)
 BENCHMARK(BM_Redraw110m)->DenseRange(0, ProjectionTagCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw50m)->DenseRange(0, ProjectionTagCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawMapsFolder)->DenseRange(0, ProjectionTagCount - 1)->Unit(benchmark::kMillisecond);
+
+KVX_BENCHMARK_MAIN_WITH_APPLICATION()

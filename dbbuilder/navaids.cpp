@@ -49,27 +49,18 @@ std::string_view FieldText(const char (&field)[N])
 // string_view compares bytes as unsigned char, as strcmp does.
 int32_t CompareText(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }
 
-// "IDENT.RG" built on the stack: the compares run for every insert of a scan.
-struct TKey {
-    char Text[16];
-    size_t Length;
-
-    std::string_view View() const { return {Text, Length}; }
-};
-
-TKey MakeKey(const char* ident, size_t identSize, uint16_t region)
+// The key field of up to Size bytes of text.
+TNavaidKey KeyOfText(const char* text, size_t size)
 {
-    TKey key;
-    const std::string_view id = FieldText(ident, std::min<size_t>(identSize, 8));
-    std::memcpy(key.Text, id.data(), id.size());
-    size_t n = id.size();
-    key.Text[n++] = '.';
-    char rg[4];
-    region_code_text(region, rg);
-    const size_t rn = std::strlen(rg);
-    std::memcpy(key.Text + n, rg, rn);
-    key.Length = n + rn;
+    TNavaidKey key;
+    std::memcpy(key.Bytes.data(), text, std::min(size, key.Bytes.size()));
     return key;
+}
+
+size_t KeyLength(const TNavaidKey& key)
+{
+    const void* nul = std::memchr(key.Bytes.data(), 0, key.Bytes.size());
+    return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - key.Bytes.data()) : key.Bytes.size();
 }
 
 template <typename T>
@@ -381,23 +372,18 @@ struct TNeighbour {
 
 // The first waypoint, in collection order, of the given ident text (any
 // region) less than 900 NM from node. Every key of that ident begins with
-// "IDENT.", so they lie together in the sorted collection starting where
-// "IDENT." itself would go.
-TGpsNodeObject* NearestByIdent(TNavaids& navaids, const TGpsNode& node, const TGpsNodeObject& probe)
+// "IDENT.", so they lie together in the collection starting where "IDENT."
+// itself would go.
+TGpsNodeObject* NearestByIdent(TNavaids& navaids, const TGpsNode& node, const char* ident, size_t identSize)
 {
-    TGpsNodeObject start;
-    std::memcpy(start.Ident, probe.Ident, sizeof start.Ident);
-    start.Region = 0;  // region text "": the smallest key of the ident
-    const TKey prefix = MakeKey(start.Ident, sizeof start.Ident, 0);
-    const std::string_view ident = FieldText(probe.Ident);
-    int32_t i;
-    navaids.GpsNodes.Search(&start, i);
-    for (; i < navaids.GpsNodes.Count(); ++i) {
-        TGpsNodeObject* other = navaids.GpsNodes[i];
-        const TKey key = MakeKey(other->Ident, sizeof other->Ident, other->Region);
-        if (key.View().substr(0, prefix.Length) != prefix.View())
+    const TNavaidKey prefix = MakeNavaidKey(ident, identSize, 0);  // region text "": "IDENT."
+    const size_t length = KeyLength(prefix);
+    const std::string_view text = FieldText(ident, identSize);
+    for (int32_t i = navaids.GpsNodes.LowerBound(prefix); i < navaids.GpsNodes.Count(); ++i) {
+        if (std::memcmp(navaids.GpsNodes.KeyAt(i).Bytes.data(), prefix.Bytes.data(), length) != 0)
             break;
-        if (FieldText(other->Ident) == ident && DistanceMetres(node, *other) / 1852.0 < 900.0)
+        TGpsNodeObject* other = navaids.GpsNodes[i];
+        if (FieldText(other->Ident) == text && DistanceMetres(node, *other) / 1852.0 < 900.0)
             return other;
     }
     return nullptr;
@@ -408,11 +394,10 @@ void LinkNeighbour(TNavaids& navaids, const TGpsNodeObject& node, TNeighbour& n,
 {
     const std::string identText = IdentText(n.Ident);
     const std::string regionText = RegionText(n.Region);
-    TGpsNodeObject probe;
+    TGpsNode probe{};
     SetFixedString(probe.Ident, identText, false);
-    probe.Region = n.Region;
 
-    const int32_t index = navaids.GpsNodes.IndexOf(&probe);
+    const int32_t index = navaids.GpsNodes.IndexOfKey(MakeNavaidKey(probe.Ident, sizeof probe.Ident, n.Region));
     if (index >= 0) {
         const TGpsNodeObject* found = navaids.GpsNodes[index];
         const double nm = DistanceMetres(node, *found) / 1853.2;
@@ -430,7 +415,7 @@ void LinkNeighbour(TNavaids& navaids, const TGpsNodeObject& node, TNeighbour& n,
         }
         return;
     }
-    if (const TGpsNodeObject* nearby = NearestByIdent(navaids, node, probe)) {
+    if (const TGpsNodeObject* nearby = NearestByIdent(navaids, node, probe.Ident, sizeof probe.Ident)) {
         n.Lat = nearby->Lat;
         n.Lon = nearby->Lon;
         n.Region = nearby->Region;
@@ -447,73 +432,147 @@ void LinkNeighbour(TNavaids& navaids, const TGpsNodeObject& node, TNeighbour& n,
 
 // ---- Keys ---------------------------------------------------------------------------
 
+namespace {
+
+uint64_t HashOf(const TNavaidKey& Key)
+{
+    uint64_t a, b;
+    std::memcpy(&a, Key.Bytes.data(), 8);
+    std::memcpy(&b, Key.Bytes.data() + 8, 8);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 29);
+}
+
+} // namespace
+
+size_t TNavaidKeySet::Find(const TNavaidKey& Key) const
+{
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(HashOf(Key)) & mask;
+    while (slots_[i].Used && !(slots_[i].Key == Key))
+        i = (i + 1) & mask;
+    return i;
+}
+
+bool TNavaidKeySet::Contains(const TNavaidKey& Key) const
+{
+    return !slots_.empty() && slots_[Find(Key)].Used;
+}
+
+void TNavaidKeySet::Reserve(size_t Count)
+{
+    if (Count * 2 <= slots_.size())
+        return;
+    size_t capacity = slots_.empty() ? 64 : slots_.size();
+    while (capacity < Count * 2)
+        capacity *= 2;
+    std::vector<TSlot> old(capacity);
+    old.swap(slots_);
+    for (const TSlot& slot : old)
+        if (slot.Used)
+            slots_[Find(slot.Key)] = slot;
+}
+
+void TNavaidKeySet::InsertReserved(const TNavaidKey& Key)
+{
+    TSlot& slot = slots_[Find(Key)];
+    if (!slot.Used) {
+        slot = {Key, true};
+        ++size_;
+    }
+}
+
+TNavaidKey MakeNavaidKey(const char* Ident, size_t IdentSize, uint16_t Region)
+{
+    const std::string_view id = FieldText(Ident, std::min<size_t>(IdentSize, 8));
+    TNavaidKey key = KeyOfText(id.data(), id.size());
+    key.Bytes[id.size()] = '.';
+    char rg[4];
+    region_code_text(Region, rg);
+    std::memcpy(key.Bytes.data() + id.size() + 1, rg, std::strlen(rg));
+    return key;
+}
+
+TNavaidKey MakeIdentKey(const char* Ident, size_t IdentSize)
+{
+    const std::string_view id = FieldText(Ident, IdentSize);
+    return KeyOfText(id.data(), id.size());
+}
+
+int32_t CompareNavaidKeys(const TNavaidKey& A, const TNavaidKey& B)
+{
+    return Sign(std::memcmp(A.Bytes.data(), B.Bytes.data(), A.Bytes.size()));
+}
+
 std::string NavaidKey(const char* Ident, size_t IdentSize, uint16_t Region)
 {
-    return std::string(MakeKey(Ident, IdentSize, Region).View());
+    const TNavaidKey key = MakeNavaidKey(Ident, IdentSize, Region);
+    return std::string(reinterpret_cast<const char*>(key.Bytes.data()), KeyLength(key));
 }
 
 int32_t CompareVor(const _tag_vor_rec* A, const _tag_vor_rec* B)
 {
-    return CompareText(MakeKey(A->Ident, sizeof A->Ident, A->Region).View(),
-                       MakeKey(B->Ident, sizeof B->Ident, B->Region).View());
+    return CompareNavaidKeys(MakeNavaidKey(A->Ident, sizeof A->Ident, A->Region),
+                             MakeNavaidKey(B->Ident, sizeof B->Ident, B->Region));
 }
 
 int32_t CompareNdb(const _tag_ndb_rec* A, const _tag_ndb_rec* B)
 {
-    return CompareText(MakeKey(A->Ident, sizeof A->Ident, A->Region).View(),
-                       MakeKey(B->Ident, sizeof B->Ident, B->Region).View());
+    return CompareNavaidKeys(MakeNavaidKey(A->Ident, sizeof A->Ident, A->Region),
+                             MakeNavaidKey(B->Ident, sizeof B->Ident, B->Region));
 }
 
 int32_t CompareIls(const _tag_ils_rec* A, const _tag_ils_rec* B)
 {
-    if (int32_t c = CompareText(MakeKey(A->Ident, sizeof A->Ident, A->Region).View(),
-                                MakeKey(B->Ident, sizeof B->Ident, B->Region).View()))
+    if (int32_t c = CompareNavaidKeys(MakeNavaidKey(A->Ident, sizeof A->Ident, A->Region),
+                                      MakeNavaidKey(B->Ident, sizeof B->Ident, B->Region)))
         return c;
     return CompareBytes(*A, *B);
 }
 
 int32_t CompareUserWaypoint(const _tag_fix_rec* A, const _tag_fix_rec* B)
 {
-    return CompareText(FieldText(A->Ident), FieldText(B->Ident));
+    return CompareNavaidKeys(MakeIdentKey(A->Ident, sizeof A->Ident), MakeIdentKey(B->Ident, sizeof B->Ident));
 }
 
 int32_t CompareAirport(TBuilderAirport* const* A, TBuilderAirport* const* B)
 {
-    return CompareText(FieldText((*A)->Ident), FieldText((*B)->Ident));
+    return CompareNavaidKeys(MakeIdentKey((*A)->Ident, sizeof(*A)->Ident), MakeIdentKey((*B)->Ident, sizeof(*B)->Ident));
 }
 
 int32_t CompareGpsNode(TGpsNodeObject* const* A, TGpsNodeObject* const* B)
 {
     const TGpsNode& a = **A;
     const TGpsNode& b = **B;
-    return CompareText(MakeKey(a.Ident, sizeof a.Ident, a.Region).View(),
-                       MakeKey(b.Ident, sizeof b.Ident, b.Region).View());
+    return CompareNavaidKeys(MakeNavaidKey(a.Ident, sizeof a.Ident, a.Region),
+                             MakeNavaidKey(b.Ident, sizeof b.Ident, b.Region));
 }
+
+namespace {
+
+TNavaidKey KeyOfVor(const _tag_vor_rec& R) { return MakeNavaidKey(R.Ident, sizeof R.Ident, R.Region); }
+TNavaidKey KeyOfNdb(const _tag_ndb_rec& R) { return MakeNavaidKey(R.Ident, sizeof R.Ident, R.Region); }
+TNavaidKey KeyOfFix(const _tag_fix_rec& R) { return MakeIdentKey(R.Ident, sizeof R.Ident); }
+TNavaidKey KeyOfAirport(TBuilderAirport* const& A) { return MakeIdentKey(A->Ident, sizeof A->Ident); }
+TNavaidKey KeyOfGpsNode(TGpsNodeObject* const& G) { return MakeNavaidKey(G->Ident, sizeof G->Ident, G->Region); }
+
+} // namespace
 
 // ---- Collections -------------------------------------------------------------------------
 
 TNavaids::TNavaids()
+    : Vors(KeyOfVor), Ndbs(KeyOfNdb), UserWaypoints(KeyOfFix), Airports(KeyOfAirport), GpsNodes(KeyOfGpsNode)
 {
     Markers.SetCompare(CompareMarker);
-    Vors.SetCompare(CompareVor);
-    Vors.SetSorted(true);
-    Ndbs.SetCompare(CompareNdb);
-    Ndbs.SetSorted(true);
     Ils.SetCompare(CompareIls);
-    UserWaypoints.SetCompare(CompareUserWaypoint);
-    UserWaypoints.SetSorted(true);
-    Airports.SetCompare(CompareAirport);
-    Airports.SetSorted(true);
     Aprons.SetCompare(CompareApron);
     TaxiInfos.SetCompare(CompareTaxiInfo);
     Centers.SetCompare(CompareCenter);
-    GpsNodes.SetCompare(CompareGpsNode);
-    GpsNodes.SetSorted(true);
 }
 
 TNavaids::~TNavaids()
 {
-    for (TBuilderAirport* p : Airports)
+    for (TBuilderAirport* p : Airports.Unordered())
         delete p;
     for (TApronObject* p : Aprons)
         delete p;
@@ -521,7 +580,7 @@ TNavaids::~TNavaids()
         delete p;
     for (TControlCenterObject* p : Centers)
         delete p;
-    for (TGpsNodeObject* p : GpsNodes)
+    for (TGpsNodeObject* p : GpsNodes.Unordered())
         delete p;
 }
 
@@ -544,8 +603,8 @@ namespace {
 
 // The array takes the pointer only when Add accepts it; otherwise (a
 // duplicate, or an allocation failure) the unique_ptr still frees the object.
-template <typename T>
-int32_t AddOwned(TArray<T*>& items, std::unique_ptr<T> object)
+template <typename TItems, typename T>
+int32_t AddOwned(TItems& items, std::unique_ptr<T> object)
 {
     if (!object)
         return -1;

@@ -7,9 +7,14 @@
 // objects extend a record with the arrays the writer puts right behind it in
 // the file; the object owns its arrays, the collection owns the object.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/navdbrec.h"
 #include "dbbuilder/tarray.h"
@@ -57,6 +62,50 @@ struct TGpsNodeObject : TGpsNode {
 // A navaid's key is its ident text, "." and its region text ("ABC.K2"); two
 // records with equal keys are duplicates, and the one added first stays.
 
+// A key text in a fixed, zero-padded field. The texts hold no zero byte, so
+// comparing the whole fields byte by byte orders them as strcmp orders the
+// texts (a text that ends early meets a zero, below every byte of the other).
+struct TNavaidKey {
+    std::array<uint8_t, 16> Bytes{};
+
+    friend bool operator==(const TNavaidKey&, const TNavaidKey&) = default;
+    friend bool operator<(const TNavaidKey& A, const TNavaidKey& B)
+    {
+        return std::memcmp(A.Bytes.data(), B.Bytes.data(), A.Bytes.size()) < 0;
+    }
+};
+
+// A set of keys in one flat table (open addressing, linear probing, at
+// most half full): a scan inserts hundreds of thousands of keys, and a
+// node-based set spends most of that time allocating.
+class TNavaidKeySet {
+public:
+    bool Contains(const TNavaidKey& Key) const;
+    // Makes room for Count keys without growing in between; may throw.
+    void Reserve(size_t Count);
+    // Adds a key that is not held; room for it must have been reserved.
+    void InsertReserved(const TNavaidKey& Key);
+    size_t Size() const { return size_; }
+
+private:
+    struct TSlot {
+        TNavaidKey Key;
+        bool Used = false;
+    };
+    size_t Find(const TNavaidKey& Key) const;  // the slot of Key, or of the empty slot where it would go
+
+    std::vector<TSlot> slots_;  // size 0 or a power of two
+    size_t size_ = 0;
+};
+
+// "IDENT.RG" of an ident field (up to its first zero, at most 8 bytes) and a
+// region code (its text as region_code_text gives it; code 0 gives "").
+TNavaidKey MakeNavaidKey(const char* Ident, size_t IdentSize, uint16_t Region);
+// The ident text alone (airports and user waypoints are unique by ident).
+TNavaidKey MakeIdentKey(const char* Ident, size_t IdentSize);
+// Negative, zero or positive as strcmp of the two key texts.
+int32_t CompareNavaidKeys(const TNavaidKey& A, const TNavaidKey& B);
+
 int32_t CompareVor(const _tag_vor_rec* A, const _tag_vor_rec* B);
 int32_t CompareNdb(const _tag_ndb_rec* A, const _tag_ndb_rec* B);
 // By key, then by the whole record, so that ILS records sharing a key (all of
@@ -68,6 +117,117 @@ int32_t CompareGpsNode(TGpsNodeObject* const* A, TGpsNodeObject* const* B);
 
 // The key text of an ident field and a region code: "ABC.K2".
 std::string NavaidKey(const char* Ident, size_t IdentSize, uint16_t Region);
+
+// A collection unique by key. An element whose key is already held is
+// refused as it arrives (the first one stays); the others are appended, and
+// the whole is brought into key order once, when it is next read. Reading
+// (indexes, iteration, look-ups) always sees the key order, so the
+// collection reads as if every element had been inserted in its place; a
+// scan adds in O(1) and sorts once instead of moving the tail at every add.
+template <typename T>
+class TNavaidCollection {
+public:
+    using TKeyOf = TNavaidKey (*)(const T& Item);
+
+    explicit TNavaidCollection(TKeyOf KeyOf) : keyOf_(KeyOf) {}
+    TNavaidCollection(const TNavaidCollection&) = delete;
+    TNavaidCollection& operator=(const TNavaidCollection&) = delete;
+
+    // -1 when an element of the same key is held (nothing stored);
+    // otherwise the count before the add.
+    int32_t Add(const T& Item)
+    {
+        const TNavaidKey key = keyOf_(Item);
+        if (seen_.Contains(key))
+            return -1;
+        // Every step that can fail comes before the key is taken, and a
+        // failed add leaves nothing behind.
+        const int32_t before = items_.Count();
+        seen_.Reserve(seen_.Size() + 1);
+        items_.Add(Item);
+        try {
+            keys_.push_back(key);
+        } catch (...) {
+            items_.SetCount(before);
+            throw;
+        }
+        seen_.InsertReserved(key);
+        settled_ = false;
+        return before;
+    }
+
+    int32_t Count() const { return items_.Count(); }
+    // Element i in key order, unchecked: callers stay below Count().
+    T& operator[](int32_t I) const
+    {
+        Settle();
+        return items_[I];
+    }
+    T* begin() const
+    {
+        Settle();
+        return items_.begin();
+    }
+    T* end() const
+    {
+        Settle();
+        return items_.end();
+    }
+    // Every element in the order they are held now (no sorting): for
+    // visits whose order does not matter, such as freeing them.
+    std::span<T> Unordered() const { return {items_.Items(), static_cast<size_t>(items_.Count())}; }
+    // The key of element i in key order.
+    const TNavaidKey& KeyAt(int32_t I) const
+    {
+        Settle();
+        return keys_[static_cast<size_t>(I)];
+    }
+    // The index of the element with that key, -1 when none is held.
+    int32_t IndexOfKey(const TNavaidKey& Key) const
+    {
+        const int32_t i = LowerBound(Key);
+        return i < Count() && keys_[static_cast<size_t>(i)] == Key ? i : -1;
+    }
+    // The first index whose key is not below Key (Count() when none).
+    int32_t LowerBound(const TNavaidKey& Key) const
+    {
+        Settle();
+        const auto it = std::lower_bound(keys_.begin(), keys_.end(), Key);
+        return static_cast<int32_t>(it - keys_.begin());
+    }
+
+private:
+    void Settle() const
+    {
+        if (settled_)
+            return;
+        const size_t n = keys_.size();
+        std::vector<int32_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = static_cast<int32_t>(i);
+        // Keys are unique: the order is total and the sort's stability
+        // does not matter.
+        std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+            return keys_[static_cast<size_t>(a)] < keys_[static_cast<size_t>(b)];
+        });
+        std::vector<T> items(n);
+        std::vector<TNavaidKey> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            items[i] = items_[order[i]];
+            keys[i] = keys_[static_cast<size_t>(order[i])];
+        }
+        if (n > 0)
+            std::memcpy(static_cast<void*>(items_.Items()), items.data(), n * sizeof(T));
+        keys_.swap(keys);
+        settled_ = true;
+    }
+
+    TKeyOf keyOf_;
+    mutable TArray<T> items_;
+    mutable std::vector<TNavaidKey> keys_;  // parallel to items_
+    TNavaidKeySet seen_;
+    mutable bool settled_ = true;
+};
 
 // ---- Collections -------------------------------------------------------------------
 
@@ -117,15 +277,15 @@ public:
     int32_t LoadUserWaypointText(const std::string& Text);
 
     TArray<_tag_imo_rec> Markers;
-    TArray<_tag_vor_rec> Vors;          // sorted by key, unique
-    TArray<_tag_ndb_rec> Ndbs;          // sorted by key, unique
-    TArray<_tag_ils_rec> Ils;           // as added; sorted when written
-    TArray<_tag_fix_rec> UserWaypoints; // sorted by ident, unique
-    TArray<TBuilderAirport*> Airports;   // sorted by ICAO ident, unique; owned
-    TArray<TApronObject*> Aprons;       // owned
-    TArray<TTaxiInfoObject*> TaxiInfos; // owned
-    TArray<TControlCenterObject*> Centers;  // owned
-    TArray<TGpsNodeObject*> GpsNodes;   // sorted by key, unique; owned
+    TNavaidCollection<_tag_vor_rec> Vors;           // by key, unique
+    TNavaidCollection<_tag_ndb_rec> Ndbs;           // by key, unique
+    TArray<_tag_ils_rec> Ils;                       // as added; sorted when written
+    TNavaidCollection<_tag_fix_rec> UserWaypoints;  // by ident, unique
+    TNavaidCollection<TBuilderAirport*> Airports;   // by ICAO ident, unique; owned
+    TArray<TApronObject*> Aprons;                   // owned
+    TArray<TTaxiInfoObject*> TaxiInfos;             // owned
+    TArray<TControlCenterObject*> Centers;          // owned
+    TNavaidCollection<TGpsNodeObject*> GpsNodes;    // by key, unique; owned
 };
 
 // The user's data folder with a trailing "/": where the user-waypoint files live.

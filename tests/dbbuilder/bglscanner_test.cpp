@@ -82,10 +82,10 @@ void PutU32(std::vector<uint8_t>& f, size_t at, uint32_t v)
         f.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
 }
 
-template <typename T>
-const T* FindByIdent(const TArray<T>& a, const std::string& ident)
+template <typename TItems>
+auto FindByIdent(const TItems& a, const std::string& ident) -> const std::remove_reference_t<decltype(*a.begin())>*
 {
-    for (const T& r : a)
+    for (const auto& r : a)
         if (r.GetIdent() == ident)
             return &r;
     return nullptr;

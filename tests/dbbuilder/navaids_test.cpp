@@ -2,6 +2,7 @@
 // waypoint files (comments, bad lines, bad numbers, the folder walk).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +78,54 @@ TEST(TNavaids, DuplicateKeysKeepTheFirstRecord)
     EXPECT_EQ(n.GpsNodes[0]->Lat, 1);
 
     EXPECT_EQ(n.AddGpsNode(nullptr), -1);
+}
+
+// The collections sort once when read, not at every add: reads between adds
+// must still see key order, and the order must be strcmp's on the key texts,
+// also for bytes on either side of "." ('-' 0x2D, '.' 0x2E, '0' 0x30).
+TEST(TNavaids, ReadsSeeKeyOrderBetweenAdds)
+{
+    TNavaids n;
+    EXPECT_EQ(n.AddVor(MakeVor("SEA", "K2")), 0);
+    EXPECT_EQ(n.AddVor(MakeVor("AB", "K1", "FIRST")), 1);
+    EXPECT_EQ(VorKeys(n), (std::vector<std::string>{"AB.K1", "SEA.K2"}));
+
+    EXPECT_EQ(n.AddVor(MakeVor("AB-X", "K2")), 2);
+    EXPECT_EQ(n.AddVor(MakeVor("AB0", "K2")), 3);
+    EXPECT_EQ(n.AddVor(MakeVor("AB", "K1", "SECOND")), -1) << "a duplicate of a record already sorted";
+    EXPECT_EQ(n.AddVor(MakeVor("ABC", "K2")), 4);
+    EXPECT_EQ(n.AddVor(MakeVor("AB", "")), 5);
+    EXPECT_EQ(VorKeys(n), (std::vector<std::string>{"AB-X.K2", "AB.", "AB.K1", "AB0.K2", "ABC.K2", "SEA.K2"}));
+    EXPECT_EQ(n.Vors[2].GetName(), "FIRST");
+
+    const _tag_vor_rec abc = MakeVor("ABC", "K2");
+    EXPECT_EQ(n.Vors.IndexOfKey(MakeNavaidKey(abc.Ident, sizeof abc.Ident, abc.Region)), 4);
+    const _tag_vor_rec none = MakeVor("ZZZ", "K1");
+    EXPECT_EQ(n.Vors.IndexOfKey(MakeNavaidKey(none.Ident, sizeof none.Ident, none.Region)), -1);
+    // Where the keys of ident AB begin: "AB." with no region.
+    EXPECT_EQ(n.Vors.LowerBound(MakeNavaidKey(abc.Ident, 2, 0)), 1);
+}
+
+// Enough keys for the duplicate check to regrow its table many times: every
+// key added twice, in scrambled order, is kept once.
+TEST(TNavaids, ManyKeysAreRefusedOnceEach)
+{
+    TNavaids n;
+    constexpr int count = 5000;
+    int refused = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < count; ++i) {
+            const int v = (i * 7919) % (26 * 26 * 26);  // 7919 is prime: distinct for i < 17,576
+            const char ident[4] = {static_cast<char>('A' + v / 676), static_cast<char>('A' + v / 26 % 26),
+                                   static_cast<char>('A' + v % 26), 0};
+            refused += n.AddVor(MakeVor(ident, "K1")) < 0;
+        }
+    }
+    EXPECT_EQ(refused, count);
+    ASSERT_EQ(n.Vors.Count(), count);
+    const std::vector<std::string> keys = VorKeys(n);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }
 
 // One line of a user-waypoint file at a time. Positions worked by hand:
