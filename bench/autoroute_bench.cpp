@@ -6,14 +6,19 @@
 // BM_AutoRoute3000Nm reads the navaids from plain tables. BM_AutoRouteMapLayers
 // runs the routing as the main window does ("Do auto-route"), over the
 // navaid layers of the map, with the database at world scale (1) and at four
-// times that (4); its first iteration is a plan's first routing on a freshly
-// loaded database.
+// times that (4), once the map shows the plan. A plan's first routing on a
+// freshly loaded database also builds the route index:
+// BM_RouteIndexOfMapLayers times that.
 //
 // Run from any folder: build/bench/autoroute_bench (the databases are
 // generated at the start; see bench/benchworld.h).
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 #include "bench/benchworld.h"
+#include "plan/routeindex.h"
 
 #include "core/kvxmath.h"
 #include "map/navindex.h"
@@ -88,36 +93,87 @@ void BM_AutoRoute3000Nm(benchmark::State& state)
 }
 BENCHMARK(BM_AutoRoute3000Nm)->Unit(benchmark::kMillisecond);
 
+// The main window with the database of the scale loaded, kept for the run.
+TfrmKvxMain& Window(int Scale)
+{
+    static std::map<int, std::unique_ptr<TfrmKvxMain>> windows;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        AtBenchmarkEnd([] { windows.clear(); });
+    }
+    if (!windows.count(Scale)) {
+        windows.clear();  // one database in memory at a time
+        windows[Scale] = StartBenchWindow(TBenchBaseMap::None, Scale, 0, 0);
+    }
+    return *windows[Scale];
+}
+
+// A fresh two-leg plan, and the window brought up to date (painted) the way
+// it is when the user starts the routing.
+void ResetPlan(TfrmKvxMain& w)
+{
+    TFlightPlanObject& plan = *w.FlightPlan();
+    const _tag_fix_rec from = MakeUserWaypointRecord("FROM", 40.6, -73.8);
+    const _tag_fix_rec to = MakeUserWaypointRecord("TO", 41.5, -5.8);
+    plan.DisableRecalc();
+    plan.ClearLegs();
+    plan.InsertFixLeg(from, 0, 0, 0);
+    plan.InsertFixLeg(to, 1, 0, 0);
+    plan.EnableRecalc();
+    plan.Calculate();
+    plan.RefreshView();
+    QCoreApplication::processEvents();
+}
+
 void BM_AutoRouteMapLayers(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
-    std::unique_ptr<TfrmKvxMain> w;
+    TfrmKvxMain* w = nullptr;
     try {
-        w = StartBenchWindow(TBenchBaseMap::None, scale, 0, 0);
+        w = &Window(scale);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
     }
-    TFlightPlanObject& plan = *w->FlightPlan();
-    const _tag_fix_rec from = MakeUserWaypointRecord("FROM", 40.6, -73.8);
-    const _tag_fix_rec to = MakeUserWaypointRecord("TO", 41.5, -5.8);
+    // A first routing, so that what it builds once per database is there.
+    ResetPlan(*w);
+    w->Action("ActionDoAutoRoute")->trigger();
     size_t legs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        plan.DisableRecalc();
-        plan.ClearLegs();
-        plan.InsertFixLeg(from, 0, 0, 0);
-        plan.InsertFixLeg(to, 1, 0, 0);
-        plan.EnableRecalc();
-        plan.Calculate();
+        ResetPlan(*w);
         state.ResumeTiming();
         w->Action("ActionDoAutoRoute")->trigger();
-        legs = static_cast<size_t>(plan.LegCount());
+        legs = static_cast<size_t>(w->FlightPlan()->LegCount());
     }
     state.counters["legs"] = static_cast<double>(legs);
     state.SetLabel(scale == 1 ? "world" : "world x" + std::to_string(scale));
 }
-BENCHMARK(BM_AutoRouteMapLayers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// What the first routing on a freshly loaded database adds: the spatial
+// index over the map layers' navaids.
+void BM_RouteIndexOfMapLayers(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    TfrmKvxMain* w = nullptr;
+    try {
+        w = &Window(scale);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    for (auto _ : state) {
+        TRouteIndex index(w->NavIndex(), *w->FlightPlan()->Navaids());
+        benchmark::DoNotOptimize(index.Count(TRouteIndex::rgGps));
+    }
+    state.SetLabel(scale == 1 ? "world" : "world x" + std::to_string(scale));
+}
+// In the order that loads each database once.
+BENCHMARK(BM_AutoRouteMapLayers)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteIndexOfMapLayers)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoRouteMapLayers)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteIndexOfMapLayers)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,12 +2,21 @@
 #include "map/navindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "map/globeexception.h"
 
+void TNavIndex::Changed()
+{
+    // One counter for every index, so no two states of any index share a revision.
+    static std::atomic<uint64_t> counter{0};
+    revision_ = ++counter;
+}
+
 int TNavIndex::Add(int32_t objectIndex, int16_t kind)
 {
+    Changed();
     if (count_ == Capacity())
         Grow();
     items_[static_cast<size_t>(count_)] = TNavIndexEntry{objectIndex, kind};
@@ -37,14 +46,17 @@ void TNavIndex::SetCapacity(int capacity)
     // A fresh vector of exactly this size: trimming after a load must really
     // give the memory back, which resize alone does not.
     std::vector<TNavIndexEntry> items(static_cast<size_t>(capacity));
-    if (capacity < count_)
+    if (capacity < count_) {
         count_ = capacity;
+        Changed();
+    }
     std::copy(items_.begin(), items_.begin() + count_, items.begin());
     items_.swap(items);
 }
 
 void TNavIndex::Clear()
 {
+    Changed();
     std::vector<TNavIndexEntry>().swap(items_);
     count_ = 0;
 }

@@ -19,7 +19,7 @@ struct TNavIndexEntry {
 // of navaids: the storage grows geometrically. User-interface thread only.
 class TNavIndex {
 public:
-    TNavIndex() = default;
+    TNavIndex() { Changed(); }
     virtual ~TNavIndex() = default;
     TNavIndex(const TNavIndex&) = delete;
     TNavIndex& operator=(const TNavIndex&) = delete;
@@ -37,6 +37,9 @@ public:
     void Clear();
 
     int Count() const { return count_; }
+    // Changes with every change of the entries (and differs between indexes):
+    // what is computed from the index stays valid while it stays the same.
+    uint64_t Revision() const { return revision_; }
     int Capacity() const { return static_cast<int>(items_.size()); }
     // The Count() entries in use.
     std::span<const TNavIndexEntry> Items() const { return {items_.data(), static_cast<size_t>(count_)}; }
@@ -45,6 +48,9 @@ public:
     const TNavIndexEntry& Item(int index) const;
 
 private:
+    void Changed();
+
     std::vector<TNavIndexEntry> items_;  // size() is the capacity
     int count_ = 0;
+    uint64_t revision_ = 0;
 };

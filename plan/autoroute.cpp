@@ -1,7 +1,9 @@
 // Legs from navaid records, look-ups of navaids at a position, and automatic
 // routing: the gap before a leg is filled with navaids found about every
 // AverageDistance NM along the great circle towards the target, and with
-// generated user waypoints where no navaid brings the route nearer.
+// generated user waypoints where no navaid brings the route nearer. The
+// navaids near each step come from the route index (routeindex.h), built
+// once per loaded database.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "plan/plandlgs.h"
 #include "plan/plannavaids.h"
 #include "plan/plnobj.h"
+#include "plan/routeindex.h"
 
 namespace {
 
@@ -23,25 +26,14 @@ long double Deg(int32_t Units) { return GlobeUnitsToDegrees(Units); }
 // (no progress), metres.
 constexpr long double kMinProgress = 1000;
 
-// The routing compares candidates by the dot product of unit vectors first:
-// it falls as the great-circle distance grows, so the nearest entries are
-// among those whose dot lies within kTieSlack of the largest. The slack is
-// far above double rounding (1e-16) and below any real difference that
-// matters; those few entries are then measured with GreatCircleDistance in
-// index order, which keeps the exact entry (ties to the earlier one).
+// The routing compares candidates by the dot product of unit vectors first
+// (RouteDot): it falls as the great-circle distance grows, so the nearest
+// entries are among those whose dot lies within kTieSlack of the largest.
+// The slack is far above double rounding (1e-16) and below any real
+// difference that matters; those few entries are then measured with
+// GreatCircleDistance in index order, which keeps the exact entry (ties to
+// the earlier one).
 constexpr double kTieSlack = 1e-11;
-
-struct TUnitVector {
-    double X, Y, Z;
-};
-
-TUnitVector UnitVector(long double Lat, long double Lon)
-{
-    const double lat = static_cast<double>(Lat) * (M_PI / 180.0);
-    const double lon = static_cast<double>(Lon) * (M_PI / 180.0);
-    const double c = std::cos(lat);
-    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
-}
 
 // Restores the caption, recalculates and refreshes however the run ends.
 class TRouteGuard {
@@ -124,44 +116,75 @@ void TFlightPlanObject::InsertAirportLeg(const TAirportInfo& Airport, int Index,
 // ---- look-ups by position ------------------------------------------------------------
 
 namespace {
-template <class Get>
-int FindAt(int Count, Get get, long double Lat, long double Lon, long double MaxDiff, bool DiffInclusive,
-           long double MaxDist, bool DistInclusive)
+// Whether the record lies at the position: within MaxDiff degrees in
+// latitude and in longitude, then within MaxDist metres.
+template <class Rec>
+bool IsAt(const Rec& rec, long double Lat, long double Lon, long double MaxDiff, bool DiffInclusive,
+          long double MaxDist, bool DistInclusive)
 {
-    for (int i = 0; i < Count; ++i) {
-        const auto* rec = get(i);
-        if (!rec)
-            continue;
-        const long double lat = Deg(rec->Lat);
-        const long double lon = Deg(rec->Lon);
-        const long double dLat = std::fabs(lat - Lat);
-        // The short way round, so a station just across the date line counts.
-        const long double dLon = LongitudeSeparation(lon, Lon);
-        const bool nearBox = DiffInclusive ? dLat <= MaxDiff && dLon <= MaxDiff : dLat < MaxDiff && dLon < MaxDiff;
-        if (!nearBox)
-            continue;
-        const long double d = GreatCircleDistance(Lat, Lon, lat, lon);
-        if (DistInclusive ? d <= MaxDist : d < MaxDist)
-            return i;
-    }
-    return -1;
+    const long double lat = Deg(rec.Lat);
+    const long double lon = Deg(rec.Lon);
+    const long double dLat = std::fabs(lat - Lat);
+    // The short way round, so a station just across the date line counts.
+    const long double dLon = LongitudeSeparation(lon, Lon);
+    const bool nearBox = DiffInclusive ? dLat <= MaxDiff && dLon <= MaxDiff : dLat < MaxDiff && dLon < MaxDiff;
+    if (!nearBox)
+        return false;
+    const long double d = GreatCircleDistance(Lat, Lon, lat, lon);
+    return DistInclusive ? d <= MaxDist : d < MaxDist;
 }
 }  // namespace
+
+// The first station of the kind in layer order that IsAt accepts. With the
+// route index only the stations near enough to pass are measured; no other
+// can, and they are taken in layer order, so the answer is the same.
+template <class Get>
+int TFlightPlanObject::FindStationAt(int Kind, Get get, long double Lat, long double Lon, long double MaxDiff,
+                                     bool DiffInclusive, long double MaxDist, bool DistInclusive) const
+{
+    const auto isAt = [&](int i) {
+        const auto* rec = get(i);
+        return rec && IsAt(*rec, Lat, Lon, MaxDiff, DiffInclusive, MaxDist, DistInclusive);
+    };
+    const TRouteIndex* index = RouteIndex();
+    if (!index) {
+        const int count = navaids_->Count(Kind);
+        for (int i = 0; i < count; ++i)
+            if (isAt(i))
+                return i;
+        return -1;
+    }
+    std::vector<int32_t> near;
+    index->StationsNear(Kind, Lat, Lon, MaxDist, near);
+    for (const int32_t i : near)
+        if (isAt(i))
+            return i;
+    return -1;
+}
 
 int TFlightPlanObject::FindVorAt(long double Lat, long double Lon) const
 {
     if (!navaids_)
         return -1;
-    return FindAt(navaids_->Count(kcVor), [&](int i) { return navaids_->Vor(i); }, Lat, Lon, 0.5L, true, 12000,
-                  false);
+    return FindStationAt(kcVor, [&](int i) { return navaids_->Vor(i); }, Lat, Lon, 0.5L, true, 12000, false);
 }
 
 int TFlightPlanObject::FindNdbAt(long double Lat, long double Lon) const
 {
     if (!navaids_)
         return -1;
-    return FindAt(navaids_->Count(kcNdb), [&](int i) { return navaids_->Ndb(i); }, Lat, Lon, 0.4L, false, 5000,
-                  true);
+    return FindStationAt(kcNdb, [&](int i) { return navaids_->Ndb(i); }, Lat, Lon, 0.4L, false, 5000, true);
+}
+
+const TRouteIndex* TFlightPlanObject::RouteIndex() const
+{
+    if (!navaids_ || !navIndex_) {
+        routeIndex_.reset();
+        return nullptr;
+    }
+    if (!routeIndex_ || !routeIndex_->Describes(*navIndex_, *navaids_))
+        routeIndex_ = std::make_unique<TRouteIndex>(*navIndex_, *navaids_);
+    return routeIndex_.get();
 }
 
 const TAirportInfo* TFlightPlanObject::FindAirportAt(int& Index, long double Lat, long double Lon) const
@@ -169,9 +192,15 @@ const TAirportInfo* TFlightPlanObject::FindAirportAt(int& Index, long double Lat
     Index = -1;
     if (!navaids_)
         return nullptr;
-    Index = FindAt(navaids_->Count(kcAirport), [&](int i) { return navaids_->Airport(i); }, Lat, Lon, 0.3L, false,
-                   3000, false);
-    return Index >= 0 ? navaids_->Airport(Index) : nullptr;
+    const int count = navaids_->Count(kcAirport);
+    for (int i = 0; i < count; ++i) {
+        const TAirportInfo* airport = navaids_->Airport(i);
+        if (airport && IsAt(*airport, Lat, Lon, 0.3L, false, 3000, false)) {
+            Index = i;
+            return airport;
+        }
+    }
+    return nullptr;
 }
 
 // ---- routing steps ----------------------------------------------------------------------
@@ -195,8 +224,16 @@ int TFlightPlanObject::FindApproachNavaid(int Kind, long double Lat0, long doubl
     const long double c0 = GreatCircleCourse(Lat0, Lon0, LatD, LonD);
     long double best = Limit;
     int result = -1;
-    const int count = navaids_->Count(Kind);
-    for (int i = 0; i < count; ++i) {
+    // A score is the distance times a weight of at least 1: only stations
+    // nearer than Limit metres can score below it. With the route index
+    // just those are measured, in layer order as the full walk takes them.
+    std::vector<int32_t> objects;
+    const TRouteIndex* index = Kind == kcVor || Kind == kcNdb ? RouteIndex() : nullptr;
+    if (index)
+        index->StationsNear(Kind, LatD, LonD, Limit, objects);
+    const int count = index ? static_cast<int>(objects.size()) : navaids_->Count(Kind);
+    for (int k = 0; k < count; ++k) {
+        const int i = index ? objects[static_cast<size_t>(k)] : k;
         int32_t la = 0;
         int32_t lo = 0;
         if (!navaids_->Position(Kind, i, la, lo))
@@ -315,25 +352,19 @@ void TFlightPlanObject::AutoRoute()
     // A step of 0 NM would never shorten the remaining distance.
     const long double avg = std::max(options.AverageDistance, kMinAverageDistance) * 1852.0L;
 
-    // The admitted index entries with their unit vectors, once per run.
-    struct TCandidate {
-        TUnitVector V;
-        int Entry;
-    };
-    std::vector<TCandidate> candidates;
-    if (navIndex_ && navaids_) {
-        const auto items = navIndex_->Items();
-        candidates.reserve(items.size());
-        for (size_t e = 0; e < items.size(); ++e) {
-            const int kind = items[e].Kind;
-            const bool admitted = (kind == kcVor && options.UseVor) || (kind == kcNdb && options.UseNdb) ||
-                                  (kind == kcAirport && options.UseApt) ||
-                                  ((kind == kcGps || kind == kcFix) && options.UseGps);
-            int32_t la = 0;
-            int32_t lo = 0;
-            if (admitted && navaids_->Position(kind, items[e].ObjectIndex, la, lo))
-                candidates.push_back({UnitVector(Deg(la), Deg(lo)), static_cast<int>(e)});
-        }
+    // The route index holds the entries by group of kinds, built once for
+    // the loaded database; the options pick the groups of this run.
+    const TRouteIndex* index = RouteIndex();
+    std::vector<int> groups;
+    if (index) {
+        if (options.UseVor)
+            groups.push_back(TRouteIndex::rgVor);
+        if (options.UseNdb)
+            groups.push_back(TRouteIndex::rgNdb);
+        if (options.UseApt)
+            groups.push_back(TRouteIndex::rgAirport);
+        if (options.UseGps)
+            groups.push_back(TRouteIndex::rgGps);
     }
 
     auto lastDispatch = std::chrono::steady_clock::now() - std::chrono::milliseconds(messageIntervalMs_);
@@ -356,7 +387,7 @@ void TFlightPlanObject::AutoRoute()
     };
 
     long double remaining = GreatCircleDistance(fromLat, fromLon, toLat, toLon);
-    std::vector<std::pair<double, int>> near;  // (dot, candidate) within the slack of the best so far
+    std::vector<int32_t> near;  // the entries within the slack of the best dot
     while (remaining > avg) {
         const long double f = remaining <= 2 * avg ? 0.5L : avg / remaining;
         long double pLat = 0;
@@ -364,35 +395,24 @@ void TFlightPlanObject::AutoRoute()
         InterpolateGreatCircle(pLat, pLon, fromLat, fromLon, toLat, toLon, f);
 
         // The nearest admitted entry to P nearer than the remaining distance.
-        const TUnitVector p = UnitVector(pLat, pLon);
-        double bestDot = -2;
+        if (!letMessagesRun())
+            return;
         near.clear();
-        for (size_t c = 0; c < candidates.size(); ++c) {
-            if ((c & 4095) == 0 && !letMessagesRun())
-                return;
-            const TUnitVector& v = candidates[c].V;
-            const double dot = p.X * v.X + p.Y * v.Y + p.Z * v.Z;
-            if (dot >= bestDot - kTieSlack) {
-                if (dot > bestDot)
-                    bestDot = dot;
-                near.emplace_back(dot, static_cast<int>(c));
-            }
-        }
+        if (index)
+            index->Nearest(groups, pLat, pLon, kTieSlack, near);
         long double best = remaining;
         int bestEntry = -1;
         long double candLat = 0;
         long double candLon = 0;
-        for (const auto& [dot, c] : near) {
-            if (dot < bestDot - kTieSlack)
-                continue;
-            const TNavIndexEntry& entry = navIndex_->Items()[static_cast<size_t>(candidates[static_cast<size_t>(c)].Entry)];
+        for (const int32_t c : near) {
+            const TNavIndexEntry& entry = navIndex_->Items()[static_cast<size_t>(c)];
             int32_t la = 0;
             int32_t lo = 0;
             navaids_->Position(entry.Kind, entry.ObjectIndex, la, lo);
             const long double d = GreatCircleDistance(pLat, pLon, Deg(la), Deg(lo));
             if (d < best) {
                 best = d;
-                bestEntry = candidates[static_cast<size_t>(c)].Entry;
+                bestEntry = c;
                 candLat = Deg(la);
                 candLon = Deg(lo);
             }

@@ -2,6 +2,7 @@
 #include "plan/navlayers.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <string>
 
 #include "core/kvxconst.h"
@@ -11,16 +12,27 @@
 
 namespace {
 
+// The object as a navaid of class T, or nullptr. Navaid objects are of the
+// class itself nearly always, and comparing the dynamic type costs far less
+// than a cast through the hierarchy (the routing's index reads every object).
+template <class T>
+const T* As(const TGlobeObject* Object)
+{
+    if (Object && typeid(*Object) == typeid(T))
+        return static_cast<const T*>(Object);
+    return dynamic_cast<const T*>(Object);
+}
+
 // Whether an object in the layer of Kind is that kind's navaid.
 bool IsKindObject(int Kind, const TGlobeObject* Object)
 {
     switch (Kind) {
-    case kcNdb: return dynamic_cast<const TNdbObject*>(Object) != nullptr;
-    case kcIls: return dynamic_cast<const TIlsObject*>(Object) != nullptr;
-    case kcVor: return dynamic_cast<const TVorObject*>(Object) != nullptr;
-    case kcAirport: return dynamic_cast<const TAirportObject*>(Object) != nullptr;
-    case kcGps: return dynamic_cast<const TGpsObject*>(Object) != nullptr;
-    case kcFix: return dynamic_cast<const TFixObject*>(Object) != nullptr;
+    case kcNdb: return As<TNdbObject>(Object) != nullptr;
+    case kcIls: return As<TIlsObject>(Object) != nullptr;
+    case kcVor: return As<TVorObject>(Object) != nullptr;
+    case kcAirport: return As<TAirportObject>(Object) != nullptr;
+    case kcGps: return As<TGpsObject>(Object) != nullptr;
+    case kcFix: return As<TFixObject>(Object) != nullptr;
     default: return dynamic_cast<const TNavaidObject*>(Object) != nullptr;
     }
 }
@@ -100,31 +112,31 @@ bool TNavLayerNavaids::Position(int Kind, int Index, int32_t& Lat, int32_t& Lon)
 
 const _tag_ndb_rec* TNavLayerNavaids::Ndb(int Index) const
 {
-    const auto* o = dynamic_cast<const TNdbObject*>(ObjectAt(kcNdb, Index));
+    const auto* o = As<TNdbObject>(ObjectAt(kcNdb, Index));
     return o ? &o->Record() : nullptr;
 }
 
 const _tag_vor_rec* TNavLayerNavaids::Vor(int Index) const
 {
-    const auto* o = dynamic_cast<const TVorObject*>(ObjectAt(kcVor, Index));
+    const auto* o = As<TVorObject>(ObjectAt(kcVor, Index));
     return o ? &o->Record() : nullptr;
 }
 
 const TAirportInfo* TNavLayerNavaids::Airport(int Index) const
 {
-    const auto* o = dynamic_cast<const TAirportObject*>(ObjectAt(kcAirport, Index));
+    const auto* o = As<TAirportObject>(ObjectAt(kcAirport, Index));
     return o ? &o->Record() : nullptr;
 }
 
 const TGpsNode* TNavLayerNavaids::Gps(int Index) const
 {
-    const auto* o = dynamic_cast<const TGpsObject*>(ObjectAt(kcGps, Index));
+    const auto* o = As<TGpsObject>(ObjectAt(kcGps, Index));
     return o ? &o->Record() : nullptr;
 }
 
 const _tag_fix_rec* TNavLayerNavaids::Fix(int Index) const
 {
-    const auto* o = dynamic_cast<const TFixObject*>(ObjectAt(kcFix, Index));
+    const auto* o = As<TFixObject>(ObjectAt(kcFix, Index));
     return o ? &o->Record() : nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "plan/navlegs.h"
 #include "plan/plandlgs.h"
 #include "plan/plannavaids.h"
+#include "plan/routeindex.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
 

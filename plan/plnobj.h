@@ -34,6 +34,7 @@
 class IKvxMainServices;
 class IPlanNavaids;
 class TNavIndex;
+class TRouteIndex;
 
 // The capacity after one Grow from Capacity: +4 up to 16, +8 up to 64,
 // otherwise a quarter more.
@@ -247,6 +248,12 @@ public:
 
 private:
     long double VariationAt(int32_t Lat, int32_t Lon) const;
+    // The route index of the loaded navaids, built when none describes them
+    // (a new database, a navaid added); nullptr without navaids or index.
+    const TRouteIndex* RouteIndex() const;
+    template <class Get>
+    int FindStationAt(int Kind, Get get, long double Lat, long double Lon, long double MaxDiff, bool DiffInclusive,
+                      long double MaxDist, bool DistInclusive) const;
     void PutWindOfNewLeg(const TLegRecord& Leg);
     void ShowWarning(const std::string& Text);
     void ShowError(const std::string& Text);
@@ -298,6 +305,7 @@ private:
     TAlternateLeg alternate_;
     std::vector<TLegRecord> legs_;
     const IPlanNavaids* navaids_ = nullptr;
+    mutable std::unique_ptr<TRouteIndex> routeIndex_;
     bool busy_ = false;
     // Set while AutoRoute lets window messages run: every operation that
     // changes the plan is ignored then, so no command moves the legs under
