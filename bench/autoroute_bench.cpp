@@ -109,6 +109,18 @@ TfrmKvxMain& Window(int Scale)
     return *windows[Scale];
 }
 
+// The window of the scale, or none when it cannot be had (the benchmark is
+// skipped with the reason).
+TfrmKvxMain* WindowOrSkip(benchmark::State& state, int Scale)
+{
+    try {
+        return &Window(Scale);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
 // A fresh two-leg plan, and the window brought up to date (painted) the way
 // it is when the user starts the routing.
 void ResetPlan(TfrmKvxMain& w)
@@ -129,13 +141,9 @@ void ResetPlan(TfrmKvxMain& w)
 void BM_AutoRouteMapLayers(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
-    TfrmKvxMain* w = nullptr;
-    try {
-        w = &Window(scale);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    TfrmKvxMain* w = WindowOrSkip(state, scale);
+    if (!w)
         return;
-    }
     // A first routing, so that what it builds once per database is there.
     ResetPlan(*w);
     w->Action("ActionDoAutoRoute")->trigger();
@@ -156,13 +164,9 @@ void BM_AutoRouteMapLayers(benchmark::State& state)
 void BM_RouteIndexOfMapLayers(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
-    TfrmKvxMain* w = nullptr;
-    try {
-        w = &Window(scale);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    TfrmKvxMain* w = WindowOrSkip(state, scale);
+    if (!w)
         return;
-    }
     for (auto _ : state) {
         TRouteIndex index(w->NavIndex(), *w->FlightPlan()->Navaids());
         benchmark::DoNotOptimize(index.Count(TRouteIndex::rgGps));
