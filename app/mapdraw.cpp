@@ -2,9 +2,11 @@
 // time-zone labels after a render, and the graticule with its degree labels.
 #include "app/mapdraw.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "app/maptexts.h"
 #include "map/ui/Globe3.h"
@@ -109,6 +111,87 @@ void DrawTimeZoneLabels(TGlobe3& map, TColor color)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// TGraticuleWindow
+
+namespace {
+constexpr double Radians = static_cast<double>(RadiansPerGlobeUnit);
+// Pixels beyond an edge that a line may still reach with its width.
+constexpr int LineMargin = 8;
+} // namespace
+
+TGraticuleWindow::TGraticuleWindow(TGlobe3& Map) : map_(Map)
+{
+    const TPrjModel* model = Map.GetProjectionModel();
+    if (!model)
+        return;
+    width_ = Map.GetCanvas().Width();
+    height_ = Map.GetCanvas().Height();
+    if (const auto* globe = dynamic_cast<const TSphericalPrj*>(model))
+        SetUpGlobe(*globe);
+    else
+        flat_ = typeid(*model) == typeid(TCartesianPrj) || typeid(*model) == typeid(TMercatorPrj);
+}
+
+// A line is drawn segment by segment between the points that face the
+// viewer; a segment's pixels lie within half its length of one of its ends,
+// and the canvas within the largest distance of its corners from the
+// globe's centre pixel. A point at an angle t from the axis lies rp sin t
+// from that pixel, so a line whose every point lies further from the axis
+// than reach_ draws nothing on the canvas.
+void TGraticuleWindow::SetUpGlobe(const TSphericalPrj& Globe)
+{
+    globe_ = true;
+    const double rp = static_cast<double>(Globe.Rp());
+    double corner = 0;
+    for (const int x : {0, width_})
+        for (const int y : {0, height_})
+            corner = std::max(corner, std::hypot(double(x) - Globe.XOrigin, double(y) - Globe.YOrigin));
+    const double meridianStep = 2.0 * MeridianEnd / MeridianSegments * Radians;
+    const double parallelStep = static_cast<double>(NearDateLine) / ParallelSegments * Radians;
+    const double reach = corner + rp * std::max(meridianStep, parallelStep) / 2 + LineMargin;
+    const TMatrix3& m = Globe.Matrix();
+    const double length = std::sqrt(m.M[2][0] * m.M[2][0] + m.M[2][1] * m.M[2][1] + m.M[2][2] * m.M[2][2]);
+    if (!(rp > 0) || !std::isfinite(rp) || !(length > 0) || !std::isfinite(length) || !(reach < rp))
+        return;  // every line shows
+    // The axis: depth below 0 faces the viewer, above 0 in the far-side pass.
+    const double sign = map_.FarSidePass() ? 1 : -1;
+    axisX_ = sign * m.M[2][0] / length;
+    axisZ_ = sign * m.M[2][2] / length;
+    axisLatitude_ = std::asin(std::clamp(sign * m.M[2][1] / length, -1.0, 1.0));
+    // A little more for the rounding of the points and of the above.
+    reach_ = std::asin(reach / rp) + 1e-6;
+    sinReach_ = std::sin(reach_);
+}
+
+bool TGraticuleWindow::MeridianShows(int32_t Longitude) const
+{
+    if (globe_) {
+        // The meridian's plane has the normal (cos lon, 0, -sin lon): no
+        // point of the meridian lies nearer the axis than the plane.
+        const double lon = Longitude * Radians;
+        return std::fabs(axisX_ * std::cos(lon) - axisZ_ * std::sin(lon)) <= sinReach_;
+    }
+    TScreenPoint p;
+    if (!flat_ || !Project(map_, Longitude, 0, p))
+        return true;
+    // A vertical line, its label under it.
+    return p.X >= -LabelSlack - LineMargin && p.X <= width_ + LineMargin;
+}
+
+bool TGraticuleWindow::ParallelShows(int32_t Latitude) const
+{
+    if (globe_) {
+        // The parallel's nearest point to the axis lies on the axis's meridian.
+        return std::fabs(Latitude * Radians - axisLatitude_) <= reach_;
+    }
+    TScreenPoint p;
+    if (!flat_ || !Project(map_, 0, Latitude, p))
+        return true;
+    // A horizontal line, its label at its left end.
+    return p.Y >= -LabelSlack - LineMargin && p.Y <= height_ + LineMargin;
+}
+
 double UtcNowDateTime()
 {
     using namespace std::chrono;
@@ -157,9 +240,17 @@ void MapPaintGraticule(TGlobe3& Map)
     const TBrushHandle brush = canvas.Brush();
     canvas.SelectBrush({brush.Color, bsClear});
 
+    const TGraticuleWindow window(Map);
+    const auto parallel = [&](int32_t lat) {
+        if (window.ParallelShows(lat))
+            DrawParallel(Map, lat);
+    };
+
     // 64-bit counters: the last step may pass the 32-bit range's edge.
     for (int64_t l = -GlobeUnitsHalfTurn; l < GlobeUnitsHalfTurn; l += step) {
         const auto lon = static_cast<int32_t>(l);
+        if (!window.MeridianShows(lon))
+            continue;
         SelectPenStyle(canvas, lon % FiveDegrees == 0 ? psDash : psDot, gridColor);
         Map.DrawGeoLine(MakeGeoPoint(lon, -MeridianEnd), MakeGeoPoint(lon, MeridianEnd), MeridianSegments);
         TScreenPoint p;
@@ -173,8 +264,8 @@ void MapPaintGraticule(TGlobe3& Map)
             SelectPenStyle(canvas, psDashDot, SunColor);
         else
             SelectPenStyle(canvas, lat % FiveDegrees == 0 ? psDash : psDot, gridColor);
-        DrawParallel(Map, lat);
-        DrawParallel(Map, -lat);
+        parallel(lat);
+        parallel(-lat);
         if (!flat)
             continue;
         for (const int32_t label : {lat, -lat}) {
@@ -185,8 +276,8 @@ void MapPaintGraticule(TGlobe3& Map)
     }
 
     SelectPenStyle(canvas, psDashDot, SunColor);
-    DrawParallel(Map, Tropic);
-    DrawParallel(Map, -Tropic);
+    parallel(Tropic);
+    parallel(-Tropic);
     SelectPenStyle(canvas, psSolid, SunColor);
     canvas.SelectBrush(brush);
 }

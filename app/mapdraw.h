@@ -12,6 +12,7 @@
 #include "map/globecolor.h"
 
 class TGlobe3;
+class TSphericalPrj;
 
 // The simulator's clock as the link last read it.
 struct TSimTime {
@@ -75,4 +76,34 @@ void MapRender(TGlobe3& Map, const TMapRenderState& State);
 // labels (GraticuleLabel) in white 8-point Arial without a background: a
 // meridian's 30 pixels above the canvas's bottom edge at its x on 89° S, a
 // parallel's 16 pixels from the left edge at its y.
+// Lines wholly off the canvas (their labels too) are left out.
 void MapPaintGraticule(TGlobe3& Map);
+
+// Which graticule lines can put a pixel on the canvas, or their label:
+// zoomed in, nearly all lie far off it, and each would still have every
+// point projected. Decided where the geometry is plain (the globe, and the
+// flat maps whose x follows the longitude alone and y the latitude alone)
+// and only ever on the safe side: a line said not to show would have drawn
+// nothing on the canvas. On any other projection every line shows.
+class TGraticuleWindow {
+public:
+    explicit TGraticuleWindow(TGlobe3& Map);
+    // The meridian from 89° S to 89° N (in MapPaintGraticule's segments).
+    bool MeridianShows(int32_t Longitude) const;
+    // The parallel all round the globe.
+    bool ParallelShows(int32_t Latitude) const;
+
+private:
+    void SetUpGlobe(const TSphericalPrj& Globe);
+
+    TGlobe3& map_;
+    int width_ = 0;
+    int height_ = 0;
+    bool globe_ = false;
+    bool flat_ = false;
+    // On the globe: the point under the globe's centre pixel (unit vector
+    // x and z, latitude in radians) and the angle from it that reaches the
+    // canvas (radians), with its sine.
+    double axisX_ = 0, axisZ_ = 0, axisLatitude_ = 0;
+    double reach_ = 4, sinReach_ = 2;
+};

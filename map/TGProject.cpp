@@ -176,6 +176,30 @@ int TPrjModel::SampleBox(int64_t west, int64_t south, int64_t east, int64_t nort
     return count;
 }
 
+void UpdateBoxCap(TBoxCap& cap, const TGeoRect& bounds)
+{
+    if (cap.Valid && cap.Bounds == bounds)
+        return;
+    cap.Bounds = bounds;
+    const double rad = static_cast<double>(RadiansPerGlobeUnit);
+    const double lon = (static_cast<double>(bounds.West) + static_cast<double>(bounds.Width) / 2) * rad;
+    const double lat = (static_cast<double>(bounds.South) + static_cast<double>(bounds.Height) / 2) * rad;
+    const double c = std::cos(lat);
+    cap.X = std::sin(lon) * c;
+    cap.Y = std::sin(lat);
+    cap.Z = std::cos(lon) * c;
+    // From the centre to a corner: half the height along the meridian, then
+    // at most half the width along a parallel, whose arc is no shorter than
+    // the great circle between its ends.
+    cap.Radius = (std::fabs(static_cast<double>(bounds.Width)) + std::fabs(static_cast<double>(bounds.Height))) / 2 * rad;
+    cap.Valid = true;
+}
+
+bool TPrjModel::BoxSurelyHidden(const TBoxCap&) const
+{
+    return false;
+}
+
 bool TPrjModel::RectVisible(const TGeoRect& bounds, TPrjObject* object, uint8_t& clipCode)
 {
     const int64_t west = bounds.West, south = bounds.South;
@@ -481,6 +505,30 @@ TWorldExtent TSphericalPrj::WorldExtent() const
     return TWorldExtent{-GlobeRadius, -GlobeRadius, GlobeRadius, GlobeRadius};
 }
 
+bool TSphericalPrj::BoxSurelyHidden(const TBoxCap& cap) const
+{
+    // A corner lies within the cap's angle of the centre, so its rotated
+    // point within rp times that angle of the centre's (the chord is shorter
+    // than the arc). Two pixels more cover the rounding of the corners'
+    // points to whole globe units and of their pixels.
+    if (!cap.Valid || !(cap.Radius < 1))
+        return false;
+    const double rp = static_cast<double>(rp_);
+    const double s = static_cast<double>(scaleFactor_);
+    if (!(rp > 0) || !std::isfinite(rp) || !std::isfinite(s))
+        return false;
+    const double spread = rp * cap.Radius + 2 + 2 * s;
+    const double gx = cap.X * GlobeRadius, gy = cap.Y * GlobeRadius, gz = cap.Z * GlobeRadius;
+    const auto row = [&](int r) { return m_.M[r][0] * gx + m_.M[r][1] * gy + m_.M[r][2] * gz; };
+    // Every corner on the side not drawn in this pass: none projects.
+    const double z = row(2);
+    if (map_.FarSidePass() ? z < -spread : z > spread)
+        return true;
+    const double x = row(0) + XOrigin, y = row(1) + YOrigin;
+    const double width = map_.CanvasWidth(), height = map_.CanvasHeight();
+    return x < -spread || x > width + spread || y < -spread || y > height + spread;
+}
+
 // ---------------------------------------------------------------------------
 // TCartesianPrj
 
@@ -632,6 +680,44 @@ TWorldExtent TCartesianPrj::WorldExtent() const
     add(maxLon, minLat);
     add(maxLon, maxLat);
     return e;
+}
+
+bool TCartesianPrj::BoxSurelyHidden(const TBoxCap& cap) const
+{
+    if (!cap.Valid || !Cylindrical())
+        return false;
+    const long double s = scaleFactor_;
+    if (!(s > 0) || !std::isfinite(s))
+        return false;
+    // Two pixels beyond an edge: rounding never brings a corner back.
+    constexpr long double margin = 2;
+    const TGeoRect& b = cap.Bounds;
+    const int width = map_.CanvasWidth(), height = map_.CanvasHeight();
+    // The corners' pixel x, as PixelOfPoint has it before rounding.
+    const auto x = [&](int64_t longitude) {
+        return static_cast<long double>(WrapLongitude(int64_t{WrapFully(longitude)} - centralMeridian_)) * s + XOrigin;
+    };
+    const long double xw = x(b.West), xe = x(int64_t{b.West} + b.Width);
+    if ((xw < -margin && xe < -margin) || (xw > width + margin && xe > width + margin))
+        return true;
+
+    if (edges_.Scale != s || edges_.YOrigin != YOrigin || edges_.Height != height || edges_.Limits != worldLimits_) {
+        // Pixel y is YOrigin - y * s, and y grows with the latitude: above
+        // the top edge beyond the latitude of y = (YOrigin + margin) / s,
+        // below the bottom one under that of (YOrigin - height - margin) / s.
+        // Inverse brings both into the limits, and a corner beyond the
+        // limits never projects; one globe unit more covers its rounding.
+        edges_ = {s, YOrigin, height, worldLimits_, std::numeric_limits<int64_t>::max(),
+                  std::numeric_limits<int64_t>::min()};
+        TGeoPoint p;
+        bool inside = true;
+        if (Inverse(0, (YOrigin + margin) / s, p, inside))
+            edges_.AboveTop = int64_t{p.Latitude} + 1;
+        if (Inverse(0, (YOrigin - height - margin) / s, p, inside))
+            edges_.BelowBottom = int64_t{p.Latitude} - 1;
+    }
+    const int64_t south = b.South, north = ClampToInt32(int64_t{b.South} + b.Height);
+    return south > edges_.AboveTop || north < edges_.BelowBottom;
 }
 
 // ---------------------------------------------------------------------------

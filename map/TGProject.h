@@ -47,6 +47,18 @@ struct TGeoRect {
     friend bool operator==(const TGeoRect&, const TGeoRect&) = default;
 };
 
+// What a quick visibility test keeps of a small geo rectangle (a point
+// object's bounds): the centre as a unit vector (axes as GeoPointTo3D has
+// them) and an angle that no corner lies beyond, in radians. Worked out
+// again whenever the rectangle changes (UpdateBoxCap).
+struct TBoxCap {
+    TGeoRect Bounds;
+    bool Valid = false;
+    double X = 0, Y = 0, Z = 0;
+    double Radius = 0;
+};
+void UpdateBoxCap(TBoxCap& cap, const TGeoRect& bounds);
+
 // The box of the drawn world around the projection's origin in globe units
 // (x east, y north): at scale s its pixel box is this box times s. The map
 // control fits the world into the canvas and sizes its scroll bars with it.
@@ -205,6 +217,13 @@ public:
     // AcrossMeridian flag, and PartHidden/PartShown from the samples.
     // clipCode receives the screen box's clip code.
     virtual bool RectVisible(const TGeoRect& bounds, TPrjObject* object, uint8_t& clipCode);
+    // True only when no corner of the rectangle can count in the screen-box
+    // test of a point object (TProjectionView::ScreenBoxVisible): every
+    // corner either does not project or lies beyond one and the same edge
+    // of the canvas. Costs a few multiplications instead of four
+    // projections, so a frame can pass over the many objects far from the
+    // view cheaply; false whenever the model cannot tell.
+    virtual bool BoxSurelyHidden(const TBoxCap& cap) const;
     // Projects the object's points into PointBuffer from index 0, keeping
     // visible points that move more than 1 pixel in X or Y from the last one
     // kept. Returns the number kept.
@@ -275,6 +294,9 @@ public:
     // The disc, or the textured globe when the control paints the texture.
     void ProjectBorder() override;
     TWorldExtent WorldExtent() const override;
+    // The centre's depth and pixel from the rotation, with the corners at
+    // most the cap's angle times the radius in pixels away from them.
+    bool BoxSurelyHidden(const TBoxCap& cap) const override;
 
     // The globe's radius in pixels.
     long double Rp() const { return rp_; }
@@ -314,8 +336,16 @@ public:
     // The texture in 3 x 4 degree tiles, or the outline of the limits.
     void ProjectBorder() override;
     TWorldExtent WorldExtent() const override;
+    // For the models whose x follows the longitude alone and whose y grows
+    // with the latitude alone (plate carree, Mercator): the corners'
+    // longitudes against the canvas's sides, the latitudes against those
+    // of its top and bottom edges (worked out once per view).
+    bool BoxSurelyHidden(const TBoxCap& cap) const override;
 
 protected:
+    // Whether x depends on the longitude alone, as lonOffset, and y grows
+    // with the latitude alone (see BoxSurelyHidden).
+    virtual bool Cylindrical() const { return true; }
     // Offsets from the origin in globe units (x east, y north) of a point
     // lonOffset globe units east of CentralMeridian (within +-180 degrees)
     // at latitude; false when the formula has no finite answer there.
@@ -331,6 +361,19 @@ protected:
 
     // Set by every model but plate carree: nothing is stored outside the limits.
     bool limitsClip_ = false;
+
+private:
+    // The latitudes beyond which a point lies above the canvas's top or
+    // below its bottom edge, for the view they were worked out for.
+    struct TEdgeLatitudes {
+        long double Scale = 0;
+        int32_t YOrigin = 0;
+        int Height = -1;
+        std::array<int32_t, 4> Limits{};
+        int64_t AboveTop = 0;
+        int64_t BelowBottom = 0;
+    };
+    mutable TEdgeLatitudes edges_;
 };
 
 class TMercatorPrj : public TCartesianPrj {
@@ -349,6 +392,7 @@ public:
     using TCartesianPrj::TCartesianPrj;
 
 protected:
+    bool Cylindrical() const final { return false; }
     bool Forward(int64_t lonOffset, int32_t latitude, long double& x, long double& y) const final;
     bool Inverse(long double x, long double y, TGeoPoint& point, bool& inside) const final;
     // Unit-sphere offsets (radians) of lambda, phi.

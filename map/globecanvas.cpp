@@ -10,7 +10,12 @@
 #include <QPen>
 
 #include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "map/globeexception.h"
@@ -96,6 +101,27 @@ QBrush MakeBrush(const TBrushHandle& handle)
         return QBrush(color);
     }
 }
+
+// Qt's vector fill of the bitmap may come back with the upper halves of the
+// vector registers in use. Processors that charge for mixing that state with
+// plain double arithmetic then run everything after it, the projections of
+// a whole frame, several times slower until something clears it; one
+// instruction after each fill does.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void ClearUpperVectorStateAvx()
+{
+    _mm256_zeroupper();
+}
+
+void ClearUpperVectorState()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        ClearUpperVectorStateAvx();
+}
+#else
+void ClearUpperVectorState() {}
+#endif
 
 QFont MakeFont(const TFontHandle& handle)
 {
@@ -243,6 +269,7 @@ TGlobeCanvas::TGlobeCanvas(TGlobeCanvasHost* map)
       font_(SystemFont())
 {
     bitmap_.fill(OpaqueBlack);
+    ClearUpperVectorState();
 }
 
 TGlobeCanvas::~TGlobeCanvas()
@@ -291,6 +318,7 @@ void TGlobeCanvas::Resize(int width, int height, int pixelsPerInch)
     EndDrawing();
     bitmap_ = QImage(width, height, QImage::Format_RGB32);
     bitmap_.fill(OpaqueBlack);
+    ClearUpperVectorState();
     if (map_)
         map_->Redraw();
 }
@@ -307,6 +335,7 @@ void TGlobeCanvas::Clear(TColor color)
         return;
     EndDrawing();
     bitmap_.fill(GlobeColorToQColor(color));
+    ClearUpperVectorState();
 }
 
 uint8_t* TGlobeCanvas::Bits()
@@ -577,6 +606,70 @@ void TGlobeCanvas::StretchDraw(int left, int top, int right, int bottom, const Q
         painter.drawImage(QRect(left, top, right - left, bottom - top), image);
 }
 
+// Labels repeat from frame to frame, and making the font, measuring a text
+// and drawing it each shape it anew. The fonts are kept with their metrics
+// on the device they were made for, and each text with its form for the
+// font and its width, so that a label is shaped once, when it is drawn.
+struct TGlobeCanvas::TCachedText {
+    QString Text;
+    int Width = 0;
+};
+
+struct TGlobeCanvas::TCachedFont {
+    TFontHandle Handle;
+    const QPaintDevice* Device = nullptr;
+    int DpiX = 0;
+    int DpiY = 0;
+    QFont Font;
+    std::optional<QFontMetrics> Metrics;  // as the painter gives them with Font selected
+    std::unordered_map<std::string, TCachedText> Texts;
+};
+
+struct TGlobeCanvas::TTextCache {
+    // Bounds on what is kept: a map shows some thousands of labels in a
+    // handful of fonts.
+    static constexpr size_t MaxFonts = 64;
+    static constexpr size_t MaxTexts = 1 << 16;
+    std::vector<std::unique_ptr<TCachedFont>> Fonts;
+    TCachedFont* Last = nullptr;
+};
+
+TGlobeCanvas::TCachedFont& TGlobeCanvas::CachedFont(QPainter& painter)
+{
+    if (!textCache_)
+        textCache_ = std::make_unique<TTextCache>();
+    TTextCache& cache = *textCache_;
+    const QPaintDevice* device = painter.device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    const auto matches = [&](const TCachedFont& f) {
+        return f.Device == device && f.DpiX == dpiX && f.DpiY == dpiY && f.Handle == *font_;
+    };
+    if (cache.Last && matches(*cache.Last))
+        return *cache.Last;
+    for (const auto& f : cache.Fonts) {
+        if (matches(*f)) {
+            cache.Last = f.get();
+            return *f;
+        }
+    }
+    if (cache.Fonts.size() >= TTextCache::MaxFonts)
+        cache.Fonts.clear();
+    auto f = std::make_unique<TCachedFont>();
+    f->Handle = *font_;
+    f->Device = device;
+    f->DpiX = dpiX;
+    f->DpiY = dpiY;
+    f->Font = MakeFont(*font_);
+    painter.save();
+    painter.setFont(f->Font);
+    f->Metrics.emplace(painter.fontMetrics());
+    painter.restore();
+    cache.Fonts.push_back(std::move(f));
+    cache.Last = cache.Fonts.back().get();
+    return *cache.Last;
+}
+
 void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
 {
     if (!font_ || text.empty() || IsGlobeColorNone(textColor_) || !FontsAvailable())
@@ -584,11 +677,21 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
     QPainter& painter = ActivePainter();
     if (!painter.isActive())
         return;
-    const QString s = TextForFont(*font_, text);
+    TCachedFont& font = CachedFont(painter);
+    auto cached = font.Texts.find(text);
+    if (cached == font.Texts.end()) {
+        if (font.Texts.size() >= TTextCache::MaxTexts)
+            font.Texts.clear();
+        TCachedText entry;
+        entry.Text = TextForFont(*font_, text);
+        entry.Width = font.Metrics->horizontalAdvance(entry.Text);
+        cached = font.Texts.emplace(text, std::move(entry)).first;
+    }
+    const QString& s = cached->second.Text;
+    const int width = cached->second.Width;
+    const QFontMetrics& metrics = *font.Metrics;
     painter.save();
-    painter.setFont(MakeFont(*font_));
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int width = metrics.horizontalAdvance(s);
+    painter.setFont(font.Font);
     // The reference point in the text's own frame: dx from its left end,
     // baseline below the reference point.
     int dx = 0;

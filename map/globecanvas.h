@@ -250,7 +250,13 @@ public:
     void DrawTextureTriangle(const TGeoPoint (&corners)[3], const TTextureData& texture);
 
 private:
+    struct TTextCache;
+    struct TCachedFont;
+    struct TCachedText;
     QPainter& ActivePainter();
+    // The selected font as made for the painter's device, with its metrics
+    // and the texts drawn in it so far.
+    TCachedFont& CachedFont(QPainter& painter);
     void ApplyPen(QPainter& painter);
     void ApplyBrush(QPainter& painter);
     void ApplyBackground(QPainter& painter);
@@ -278,6 +284,7 @@ private:
     TColor bkColor_ = 0xFFFFFF;
     QPoint penPosition_;
     std::vector<QPoint> scratch_;  // points handed to the painter
+    std::unique_ptr<TTextCache> textCache_;
 };
 
 // The canvas's pen, brush and text settings, put back when the scope ends.

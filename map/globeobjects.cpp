@@ -892,6 +892,9 @@ bool TSinglePointObject::IsVisible(TCustomGlobe3& map)
     TPrjModel* model = map.GetProjectionModel();
     if (!model)
         return false;
+    UpdateBoxCap(boxCap_, Bounds);
+    if (model->BoxSurelyHidden(boxCap_))
+        return false;
     const int64_t west = Bounds.West, east = west + Bounds.Width;
     const int32_t south = Bounds.South, north = ClampToInt32(int64_t{south} + Bounds.Height);
     const TGeoPoint corners[4] = {{WrapFully(west), south, 0},

@@ -397,7 +397,8 @@ public:
     void SaveToStream(TStream& stream) override;
     void LoadFromStream(TStream& stream) override;
     // The zoom range, then the screen box of the corners of the bounds that
-    // project: none gives false; sets osPartShown and ClipCode.
+    // project: none gives false; sets osPartShown and ClipCode. Bounds the
+    // projection's quick test puts wholly off the canvas give false at once.
     bool IsVisible(TCustomGlobe3& map) override;
 
     void SetPointCount(int) override {}
@@ -412,6 +413,8 @@ public:
 
 private:
     TGeoPoint position_;
+    // The bounds as the projection's quick test takes them.
+    TBoxCap boxCap_;
 };
 
 // ---------------------------------------------------------------------------

@@ -312,8 +312,13 @@ void TGlobePresenter::RenderTitles(TGlobeLayer& layer)
             RoundWide(LengthInGlobeUnits(titleFont_->FontUnit(), titleOffset_) * map->GetScaleFactor()));
 
     constexpr TGlobeObjectStates shown = osDrawn | osPartShown;
-    // The OnRenderTitle handler may change the layer: walk a copy.
-    const std::vector<TGlobeObject*> objects = layer.Objects();
+    // The OnRenderTitle handler may change the layer: with one, walk a copy.
+    // Without one nothing changes the list, and a copy of a layer of many
+    // thousand navaids for every presenter would cost more than the titles.
+    std::vector<TGlobeObject*> copy;
+    if (map->OnRenderTitle)
+        copy = layer.Objects();
+    const std::vector<TGlobeObject*>& objects = map->OnRenderTitle ? copy : layer.Objects();
     for (TGlobeObject* object : objects) {
         if ((object->State & shown) != shown || object->Presenter() != this)
             continue;

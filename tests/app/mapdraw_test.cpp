@@ -224,3 +224,64 @@ TEST(MapPaintGraticule, SpacingFollowsTheScale)
     EXPECT_GT(Count(image, QRect(60, 133, 600, 3), Exactly(SunColor)), 250);
     EXPECT_GT(Count(image, QRect(60, 225, 600, 3), Exactly(SunColor)), 250);
 }
+
+// The lines the graticule leaves out would have put no pixel on the canvas:
+// drawn alone in green, every one of them, nothing green shows. Zoomed in,
+// most lines are left out.
+TEST(MapPaintGraticule, LinesLeftOutWouldDrawNothing)
+{
+    constexpr int32_t Deg = GlobeUnitsPerDegree;
+    constexpr int32_t NearDateLine = 971'999'999;
+    struct Case {
+        const char* name;
+        TGlobeProjection projection;
+        double nmAcross;  // 0: the world fitted
+        double lon, lat;
+        double minLeftOut;  // the share of lines left out, at least
+    };
+    const Case cases[] = {
+        {"globe, world", gpSpherical, 0, 0, 0, 0},
+        {"globe, 500 NM over 51 N", gpSpherical, 500, 10, 51, 0.85},
+        {"globe, 500 NM by the pole across the date line", gpSpherical, 500, 179.5, 85, 0.25},
+        {"globe, 100 NM by the equator", gpSpherical, 100, -60, 0.5, 0.95},
+        {"Mercator, 500 NM over 51 N", gpMercator, 500, 10, 51, 0.9},
+        {"plate carree, 500 NM", gpCartesian, 500, -170, -30, 0.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = MakeMap(720, 360, c.projection);
+        map->SetColor(Black);
+        map->SetGlobeColor(Black);
+        if (c.nmAcross > 0) {
+            map->SetZoom(720 / (c.nmAcross * 90'000));
+            map->CenterOn(static_cast<int32_t>(c.lon * Deg), static_cast<int32_t>(c.lat * Deg));
+        }
+        map->SetDrawGrid(dgInFront);
+        int lines = 0, leftOut = 0;
+        map->OnPaintGraticule = [&](TCustomGlobe3*) {
+            const TGraticuleWindow window(*map);
+            TGlobeCanvas& canvas = map->GetCanvas();
+            TPenHandle pen = canvas.Pen();
+            pen.Color = Green;
+            pen.Style = psSolid;
+            canvas.SelectPen(pen);
+            for (int lon = -180; lon < 180; ++lon, ++lines) {
+                if (window.MeridianShows(lon * Deg))
+                    continue;
+                ++leftOut;
+                map->DrawGeoLine(MakeGeoPoint(lon * Deg, -89 * Deg), MakeGeoPoint(lon * Deg, 89 * Deg), 180);
+            }
+            for (int lat = -84; lat <= 84; ++lat, ++lines) {
+                if (window.ParallelShows(lat * Deg))
+                    continue;
+                ++leftOut;
+                map->DrawGeoLine(MakeGeoPoint(NearDateLine, lat * Deg), MakeGeoPoint(0, lat * Deg), 72);
+                map->DrawGeoLine(MakeGeoPoint(0, lat * Deg), MakeGeoPoint(-NearDateLine, lat * Deg), 72);
+            }
+        };
+        const QImage image = Shot(*map);
+        ASSERT_GT(lines, 0);
+        EXPECT_EQ(Count(image, image.rect(), Greenish), 0);
+        EXPECT_GE(leftOut, c.minLeftOut * lines) << leftOut << " of " << lines << " left out";
+    }
+}

@@ -704,6 +704,94 @@ TEST_F(Projection, RectVisibilityOnTheGlobe)
     }
 }
 
+// The quick test may only turn down a point object's bounds that the full
+// test (every corner projected, the visible ones' screen box against the
+// canvas) turns down too; zoomed in, it must turn down nearly all of a
+// world-wide spread of boxes.
+TEST_F(Projection, QuickRejectOnlyWhatTheCornersReject)
+{
+    const auto cornersShow = [&](TPrjModel& m, const TGeoRect& b) {
+        const int64_t west = b.West, east = west + b.Width;
+        const int32_t south = b.South, north = ClampToInt32(int64_t{south} + b.Height);
+        const TGeoPoint corners[4] = {{WrapFully(west), south, 0},
+                                      {WrapFully(east), south, 0},
+                                      {WrapFully(east), north, 0},
+                                      {WrapFully(west), north, 0}};
+        int visible = 0;
+        for (const TGeoPoint& corner : corners)
+            if (m.GeoToPixel(corner, visible))
+                ++visible;
+        uint8_t clip = 0;
+        return visible > 0 && view.TProjectionView::ScreenBoxVisible(visible, clip);
+    };
+    // 500 NM across the 800-pixel canvas, and the world at 2 pixels a degree.
+    const long double zoomed = 800.0L / (500 * 90'000);
+    const long double world = 2.0L / Deg;
+    struct View {
+        const char* name;
+        int tag;
+        long double scale;
+        int32_t xRotation, yRotation;  // the globe's; a flat map pans by its origin
+        int32_t xOrigin, yOrigin;
+        bool farSide;
+        double minRejected;  // the share of boxes the quick test must turn down
+    };
+    const View views[] = {
+        {"globe, world", tagGlobe, world, 20 * Deg, 40 * Deg, 400, 300, false, 0.3},
+        {"globe, zoomed over 51 N", tagGlobe, zoomed, 51 * Deg, -10 * Deg, 400, 300, false, 0.98},
+        {"globe, zoomed, panned", tagGlobe, zoomed, -30 * Deg, 170 * Deg, -2000, 900, false, 0.98},
+        {"globe, far side", tagGlobe, world, 20 * Deg, 40 * Deg, 400, 300, true, 0.3},
+        {"Mercator, world", tagMercator, world, 0, 0, 400, 300, false, 0.05},
+        {"Mercator, zoomed over 50 N", tagMercator, zoomed, 0, 0, -10'000, 5'900, false, 0.98},
+        {"plate carree, zoomed", tagCartesian, zoomed, 0, 0, 3'000, -5'000, false, 0.98},
+        {"equidistant: no quick test", tagEquidistant, zoomed, 0, 0, 400, 300, false, 0},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        view.FarSide = v.farSide;
+        const auto m = Make(v.tag, v.scale);
+        if (v.tag == tagGlobe) {
+            m->SetParameter(0, v.xRotation);
+            m->SetParameter(1, v.yRotation);
+        }
+        m->XOrigin = v.xOrigin;
+        m->YOrigin = v.yOrigin;
+        int boxes = 0, rejected = 0, wrong = 0;
+        // Symbol-sized boxes (6 pixels), a degree and ten degrees wide,
+        // every few degrees, up to the poles and across the date line.
+        for (const int64_t half : {static_cast<int64_t>(3 / v.scale), int64_t{Deg} / 2, int64_t{5} * Deg}) {
+            for (int64_t lat = -90 * Deg; lat <= 90 * Deg; lat += 3 * Deg) {
+                for (int64_t lon = -180 * Deg; lon < 180 * Deg; lon += 4 * Deg + Deg / 2) {
+                    const TGeoRect b{ClampToInt32(lon - half), ClampToInt32(lat - half), ClampToInt32(2 * half),
+                                     ClampToInt32(2 * half)};
+                    TBoxCap cap;
+                    UpdateBoxCap(cap, b);
+                    const bool quick = m->BoxSurelyHidden(cap);
+                    ++boxes;
+                    rejected += quick;
+                    if (quick && cornersShow(*m, b)) {
+                        ++wrong;
+                        ADD_FAILURE() << "turned down, yet shows: " << lon / Deg << ", " << lat / Deg << " half "
+                                      << half;
+                    }
+                    if (wrong > 5)
+                        return;
+                }
+            }
+        }
+        EXPECT_GE(rejected, v.minRejected * boxes) << rejected << " of " << boxes;
+    }
+    view.FarSide = false;
+
+    // The figures follow the bounds they were made for.
+    TBoxCap cap;
+    UpdateBoxCap(cap, TGeoRect{0, 0, 2 * Deg, 2 * Deg});
+    EXPECT_NEAR(cap.Z, 1, 1e-3);
+    UpdateBoxCap(cap, TGeoRect{89 * Deg, -Deg, 2 * Deg, 2 * Deg});
+    EXPECT_NEAR(cap.X, 1, 1e-12);
+    EXPECT_NEAR(cap.Radius, 2 * M_PI / 180, 1e-12);
+}
+
 TEST_F(Projection, ProjectObjectKeepsVisiblePointsAPixelApart)
 {
     // One pixel per degree: 0.5 E rounds onto the first pixel, 1 E moves one
