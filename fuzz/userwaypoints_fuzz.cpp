@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TNavaids navaids;
     const int32_t added = navaids.LoadUserWaypointFile(path);
-    const TArray<_tag_fix_rec>& fixes = navaids.UserWaypoints;
+    const auto& fixes = navaids.UserWaypoints;
     Check(added == fixes.Count(), "the count added is not the collection's");
     for (int32_t i = 0; i < fixes.Count(); ++i) {
         const _tag_fix_rec& r = fixes[i];
