@@ -118,15 +118,26 @@ bool IsWellFormedUtf8(const std::string& text)
     return true;
 }
 
+// True when the file starts as UTF-16 or UTF-32 text: a byte-order mark of
+// either, or a zero byte among the first four (an XML file starts with '<'
+// or a blank, so in those encodings a zero byte comes before or after it).
+bool StartsAsWideText(const std::string& bytes)
+{
+    const std::string head = bytes.substr(0, 4);
+    if (head.rfind("\xFE\xFF", 0) == 0 || head.rfind("\xFF\xFE", 0) == 0)
+        return true;
+    return head.find('\0') != std::string::npos;
+}
+
 // Whether the file is read as Windows-1252: it says so, or it is 8-bit text
-// (no zero byte, so neither UTF-16 nor UTF-32) that is not UTF-8, whatever
-// its declaration claims. Held as it came, such text would not survive a
-// save in UTF-16.
+// (neither UTF-16 nor UTF-32) that is not UTF-8, whatever its declaration
+// claims. Held as it came, such text would not survive a save. Zero bytes
+// later in 8-bit text (padding after the document) do not make it wide.
 bool ReadAsCp1252(const std::string& bytes)
 {
     if (IsSingleByteWesternEncoding(DeclaredEncoding(bytes)))
         return true;
-    return bytes.find('\0') == std::string::npos && !IsWellFormedUtf8(bytes);
+    return !StartsAsWideText(bytes) && !IsWellFormedUtf8(bytes);
 }
 
 struct TStringWriter : pugi::xml_writer {

@@ -303,6 +303,9 @@ TEST(SidStarFile, ReadsOtherEncodings)
         read.OwnerDocument().SaveToFile(dir.File("lfpo.xml"));
         EXPECT_EQ(LoadDPSTAR(dir.File("lfpo.xml")).STAR()[0].description(), "ORL\xC3\xA9 2\xC3\xBF");
     }
+    // Zero bytes padding such a file after its document do not make it wide text.
+    const std::string padded = std::string("<DPSTAR><STAR description=\"EAS\xD9\"/></DPSTAR>") + std::string(8, '\0');
+    EXPECT_EQ(LoadDPSTARFromText(padded).STAR()[0].description(), "EAS\xC3\x99");
 }
 
 TEST(SidStarFile, FailedSaveLeavesTheOldFile)
