@@ -8,12 +8,10 @@
 // Coordinates are printer pixels; fonts are sized in points, so the layout
 // keeps its proportions at any printer resolution.
 #pragma once
-#include <QDateTime>
 #include <QRect>
 #include <QString>
 
 #include <array>
-#include <functional>
 
 #include "platform/winmsg.h"
 
@@ -40,9 +38,6 @@ public:
     void SetNavLayer(TGlobeLayer* Layer, int Index);
     // The window asked for the aircraft block (WM_KVX_GET_AIRCRAFT).
     void SetOwnerWindow(HWND Window) { ownerWindow_ = Window; }
-    // The time the footer gives; the local time when unset.
-    std::function<QDateTime()> Clock;
-
     // The whole plan on the printer as one document titled DocumentTitle.
     // False when the printer could not start the document (a PDF file that
     // cannot be written).

@@ -15,6 +15,7 @@
 #include "plan/kvxmsgs.h"
 #include "plan/plnobj.h"
 #include "plan/ui/planprn.h"
+#include "platform/clock.h"
 #include "platform/records.h"
 #include "tests/map/navtestmap.h"
 #include "tests/planui/pdftext.h"
@@ -90,7 +91,7 @@ protected:
     // Prints into dir/Name.pdf at 14:07:09 on 5 March 2024.
     std::vector<std::string> Print(TPlanPrinter& Printer, const std::string& Name = "plan")
     {
-        Printer.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+        const TFixedClock clock({2024, 3, 5, 14, 7, 9});
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         const std::string file = dir.File(Name + ".pdf");
