@@ -304,6 +304,11 @@ std::string TfrmAbout::WebSiteAddress()
 
 void TfrmAbout::btnUrlClick()
 {
+    OpenWebSite();
+}
+
+void TfrmAbout::OpenWebSite()
+{
     const std::string url = WebSiteAddress();
     if (UrlOpener())
         UrlOpener()(url);

@@ -62,6 +62,8 @@ public:
 
     // The maker's web site: settings section "frmAbout", key "WebSite".
     static std::string WebSiteAddress();
+    // Opens the web site in the desktop's browser (through the opener below).
+    static void OpenWebSite();
 
     // Opens an address in the desktop's browser; tests record it instead.
     // An empty opener restores the desktop one. Returns the previous opener.

@@ -29,6 +29,7 @@
 
 #include "app/helper.h"
 #include "app/main_mouse.h"
+#include "app/newver/mgetnewver.h"
 #include "core/acftfile.h"
 #include "core/kvxconst.h"
 #include "core/kvxstore.h"
@@ -151,6 +152,7 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolBars();
     ConnectActions();
+    CreateShell();
 
     // Step 2: the plan starts untitled.
     FPlanUntitled = true;
@@ -219,6 +221,8 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
 TfrmKvxMain::~TfrmKvxMain()
 {
     destroying_ = true;
+    // A version download still running is stopped and joined first.
+    getNewVer_.reset();
     // The link threads (a later part of the program) are stopped by their
     // owner before this runs; nothing here can be posted to any more.
     if (lstPlan)
@@ -326,13 +330,19 @@ void TfrmKvxMain::LoadSettings()
         Map->SetZoom(1.0L);
     }
 
-    // 6. Tool-bar and dock layout; a layout that does not restore is dropped
-    // so the next start uses the designed one.
-    for (const char* key : {"BarManager", "DockingManager"}) {
-        const QByteArray state = ReadBlob(store, FormSection, key);
-        if (!state.isEmpty() && !restoreState(state))
-            store.DeleteKey(FormSection, key);
+    // 6. The bars' commands, then where bars and docks sit; a layout that
+    // does not restore is dropped so the next start uses the designed one.
+    const QByteArray barManager = ReadBlob(store, FormSection, "BarManager");
+    TBarLayout barLayout;
+    if (!barManager.isEmpty()) {
+        if (LoadBarLayout(barManager, barLayout))
+            ApplyBarLayout(barLayout);
+        else
+            store.DeleteKey(FormSection, "BarManager");
     }
+    const QByteArray docks = ReadBlob(store, FormSection, "DockingManager");
+    if (!docks.isEmpty() && !restoreState(docks))
+        store.DeleteKey(FormSection, "DockingManager");
 
     // 7. Recent files.
     std::vector<std::string> list;
@@ -428,8 +438,10 @@ void TfrmKvxMain::SaveSettings()
     store.WriteFloat("Map", "ScaleFactor", static_cast<double>(Map->GetScaleFactor()));
     store.WriteInteger(FormSection, "LatLonMode", FCoordinateFormat);
 
-    // Qt's window state holds the tool bars and the docks together.
-    store.DeleteKey(FormSection, "BarManager");
+    // The bars' commands; Qt's window state holds where the bars and the
+    // docks sit, and which show.
+    const QByteArray barManager = SaveBarLayout(BarLayout());
+    store.WriteBuffer(FormSection, "BarManager", barManager.size(), barManager.constData());
     const QByteArray layout = saveState();
     store.WriteBuffer(FormSection, "DockingManager", layout.size(), layout.constData());
 

@@ -34,12 +34,14 @@
 #include <QRect>
 
 #include "app/mainmsgs.h"
+#include "app/toolbars.h"
 #include "core/acftblock.h"
 #include "core/kvlists.h"
 #include "core/statuscaption.h"
 #include "map/mapcolors.h"
 #include "map/navdbload.h"
 class TZoomList;
+class TmGetNewVer;
 class TfrmLbForm;
 struct TModuleRecord;
 struct TModuleCall;
@@ -479,6 +481,22 @@ public:
     bool ChooseProcedure(const TXMLDPSTARType& Document, int Kind, const std::string& Caption,
                          const std::string& Label, int& Row) override;
 
+    // ---- shell commands (main_shell.cpp)
+    // Toolbars: the dialog that shows, hides and orders the bars' commands.
+    void ActionViewToolbarsExecute();
+    // The tool bars as they are now (with the hidden commands) and as designed.
+    TBarLayout BarLayout() const;
+    const TBarLayout& DesignedBarLayout() const { return designedBars_; }
+    void ApplyBarLayout(const TBarLayout& Layout);
+    // What's this: the help mode over the help contexts of the window.
+    void ActionWhatsThisExecute();
+    // The help context of a control or command (0 for none): the nearest
+    // "helpContext" property that CreateShell set.
+    static int HelpContextOf(const QObject* Object);
+    // The new-version checker and its answer, which offers the web site.
+    TmGetNewVer& GetNewVer() { return *getNewVer_; }
+    void GetNewVerNewVersion(TmGetNewVer& Sender, const std::string& NewVersion);
+
     // ---- IStatusCaption (the aircraft file shows its progress in the caption)
     std::string GetCaption() const override;
 
@@ -522,6 +540,11 @@ private:
     QAction* AddAction(const char* Name, const char* Caption, const char* Shortcut = nullptr,
                        bool Checkable = false, QActionGroup* Group = nullptr, int Tag = 0);
     void ConnectActions();
+    // The help contexts, the designed tool bars and the version checker;
+    // after the menus and bars exist.
+    void CreateShell();
+    // Reads the version file's address from the settings and starts a check.
+    void StartVersionCheck();
     void RefreshMruMenus();
     // Save Flight Plan is enabled while the plan has unsaved changes.
     void ActionSaveFlightPlanUpdate();
@@ -632,6 +655,11 @@ private:
     QActionGroup* grpAltitude_ = nullptr;
     QActionGroup* grpLatLon_ = nullptr;
     std::vector<QToolBar*> toolBars_;
+    TBarLayout designedBars_;
+    // The commands of each bar, the hidden ones too; the bars' visibility
+    // is read from the bars themselves.
+    TBarLayout barLayout_;
+    std::unique_ptr<TmGetNewVer> getNewVer_;
     // The Qt styles of the look-and-feel kinds, made on first use and kept
     // (children of the window) so switching back and forth makes no new ones.
     std::map<std::string, QStyle*> lookStyles_;

@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
 #include <set>
@@ -663,7 +662,8 @@ void TfrmKvxMain::ConnectActions()
         QApplication::restoreOverrideCursor();
     });
     ConnectPlanEditActions(on);
-    on("ActionWhatsThis", [] { QWhatsThis::enterWhatsThisMode(); });
+    on("ActionWhatsThis", [this] { ActionWhatsThisExecute(); });
+    on("ActionViewToolbars", [this] { ActionViewToolbarsExecute(); });
     // F1 anywhere in the program asks for the main help context.
     auto* help = new QAction(this);
     help->setObjectName("HelpKey");
