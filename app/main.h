@@ -487,6 +487,8 @@ public:
     // The tool bars as they are now (with the hidden commands) and as designed.
     TBarLayout BarLayout() const;
     const TBarLayout& DesignedBarLayout() const { return designedBars_; }
+    // The commands that have no handler yet and stay disabled, by name.
+    const std::vector<std::string>& NotBuiltCommands() const { return notBuilt_; }
     void ApplyBarLayout(const TBarLayout& Layout);
     // What's this: the help mode over the help contexts of the window.
     void ActionWhatsThisExecute();
@@ -656,6 +658,7 @@ private:
     QActionGroup* grpLatLon_ = nullptr;
     std::vector<QToolBar*> toolBars_;
     TBarLayout designedBars_;
+    std::vector<std::string> notBuilt_;
     // The commands of each bar, the hidden ones too; the bars' visibility
     // is read from the bars themselves.
     TBarLayout barLayout_;

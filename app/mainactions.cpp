@@ -672,10 +672,14 @@ void TfrmKvxMain::ConnectActions()
     addAction(help);
     connect(help, &QAction::triggered, this, [this] { ShowHelpContext(10); });
 
-    // Everything not wired yet belongs to a later part of the program.
+    // Everything not wired yet belongs to a later part of the program: it
+    // stays disabled and says so in the status bar.
     for (const auto& [name, action] : actions_)
-        if (!wired.count(name) && action->actionGroup() == nullptr)
+        if (!wired.count(name) && action->actionGroup() == nullptr) {
             action->setEnabled(false);
+            action->setStatusTip(action->statusTip() + " (not built yet)");
+            notBuilt_.push_back(name);
+        }
     Action("ActionIpcLink")->setEnabled(false);
 }
 

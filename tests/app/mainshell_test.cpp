@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHostAddress>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,54 @@ TEST_F(MainShell, NewerVersionOffersTheWebSite)
     EXPECT_EQ(boxes_.Last().Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(urls, std::vector<std::string>{"https://example.org/kvx/"});
     TfrmAbout::SetUrlOpener(previous);
+}
+
+// Every command of the menus and tool bars, run once as a new user would
+// try them: with a database loaded and a two-leg plan, every dialog
+// cancelled and every box given its default answer. None may crash or hang,
+// and the commands left disabled for want of a handler are exactly the
+// ones the README names as not built.
+TEST_F(MainShell, EveryCommandRunsOrIsNamedAsNotBuilt)
+{
+    TAnswerDialogs cancel([](QDialog&) { return int(QDialog::Rejected); });
+    auto w = Start(1000, 800);
+    ASSERT_EQ(w->LoadDatabaseFiles({MakeDatabase("walk.kvx4")}), 1);
+
+    // A mode or popup that a command leaves open is ended, so the walk goes on.
+    QTimer unstick;
+    QObject::connect(&unstick, &QTimer::timeout, [&] {
+        if (TWhatsThisMode::IsRunning())
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    unstick.start(200);
+
+    // Commands that leave the window: Exit closes it, New (database) starts
+    // the builder program.
+    const std::set<std::string> leaves = {"ActionExit", "ActionDbWiz"};
+    std::set<std::string> onBars;
+    for (QMenu* menu : w->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            onBars.insert(a->objectName().toStdString());
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            onBars.insert(a->objectName().toStdString());
+
+    int ran = 0;
+    for (const auto& [name, action] : w->Actions()) {
+        if (leaves.count(name) || !onBars.count(name) || action->menu() || !action->isEnabled())
+            continue;
+        SCOPED_TRACE(name);
+        action->trigger();
+        w->UpdateActions();
+        ++ran;
+    }
+    EXPECT_GT(ran, 100);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->NotBuiltCommands(),
+              (std::vector<std::string>{"ActionDbWiz", "ActionIpcFlyTo", "ActionIpcGps", "ActionIpcLink",
+                                        "ActionIpcMoveTo", "ActionTuneFrequency"}));
 }
 
 }  // namespace
