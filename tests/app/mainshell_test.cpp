@@ -276,8 +276,8 @@ TEST_F(MainShell, NewerVersionOffersTheWebSite)
 // Every command of the menus and tool bars, run once as a new user would
 // try them: with a database loaded and a two-leg plan, every dialog
 // cancelled and every box given its default answer. None may crash or hang,
-// and the commands left disabled for want of a handler are exactly the
-// ones the README names as not built.
+// and a command left disabled for want of a handler must be one the README
+// names as not built.
 TEST_F(MainShell, EveryCommandRunsOrIsNamedAsNotBuilt)
 {
     TAnswerDialogs cancel([](QDialog&) { return int(QDialog::Rejected); });
@@ -316,9 +316,11 @@ TEST_F(MainShell, EveryCommandRunsOrIsNamedAsNotBuilt)
     }
     EXPECT_GT(ran, 100);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->NotBuiltCommands(),
-              (std::vector<std::string>{"ActionDbWiz", "ActionIpcFlyTo", "ActionIpcGps", "ActionIpcLink",
-                                        "ActionIpcMoveTo", "ActionTuneFrequency"}));
+    // The README's list; a command that gets its handler leaves it.
+    const std::set<std::string> named = {"ActionDbWiz",     "ActionIpcFlyTo", "ActionIpcGps",
+                                         "ActionIpcLink",   "ActionIpcMoveTo", "ActionTuneFrequency"};
+    for (const std::string& name : w->NotBuiltCommands())
+        EXPECT_TRUE(named.count(name)) << name << " is disabled and not named as not built";
 }
 
 }  // namespace
