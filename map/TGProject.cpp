@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "map/globeexception.h"
 
@@ -729,11 +730,39 @@ TMercatorPrj::TMercatorPrj(TProjectionView& map) : TCartesianPrj(map)
     limitsClip_ = true;
 }
 
+namespace {
+
+// The Mercator y of a latitude, remembered: a frame projects the same
+// navaids' latitudes as the last one, and the extended logarithm and
+// tangent cost far more than a look-up. Direct-mapped, one latitude a slot.
+long double MercatorY(int32_t latitude)
+{
+    struct TSlot {
+        int32_t Latitude = 0;
+        bool Used = false;
+        long double Y = 0;
+    };
+    constexpr uint32_t Slots = 1u << 16;
+    thread_local std::unique_ptr<TSlot[]> table;
+    if (!table)
+        table = std::make_unique<TSlot[]>(Slots);
+    const uint32_t hash = static_cast<uint32_t>(latitude) * 2654435761u;
+    TSlot& slot = table[hash >> 16];
+    if (slot.Used && slot.Latitude == latitude)
+        return slot.Y;
+    const long double phi = latitude * RadiansPerGlobeUnit;
+    slot.Y = std::log(std::tan(phi / 2 + GlobePi / 4)) * R;
+    slot.Latitude = latitude;
+    slot.Used = true;
+    return slot.Y;
+}
+
+} // namespace
+
 bool TMercatorPrj::Forward(int64_t lonOffset, int32_t latitude, long double& x, long double& y) const
 {
-    const long double phi = latitude * RadiansPerGlobeUnit;
     x = static_cast<long double>(lonOffset);
-    y = std::log(std::tan(phi / 2 + GlobePi / 4)) * R;
+    y = MercatorY(latitude);
     return std::isfinite(y);
 }
 

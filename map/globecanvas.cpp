@@ -5,9 +5,11 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 
 #include <algorithm>
 #if defined(__x86_64__) || defined(__i386__)
@@ -132,6 +134,34 @@ QFont MakeFont(const TFontHandle& handle)
     font.setUnderline(handle.Underline);
     font.setStrikeOut(handle.StrikeOut);
     return font;
+}
+
+// The glyphs of one line of text in the font as the painter resolves it on
+// the device, with the baseline's left end at the origin.
+QList<QGlyphRun> ShapeText(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option = layout.textOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return {};
+    }
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const qreal ascent = line.ascent();
+    QList<QGlyphRun> runs = line.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p.ry() -= ascent;
+        run.setPositions(positions);
+    }
+    return runs;
 }
 
 QString TextForFont(const TFontHandle& font, const std::string& text)
@@ -613,6 +643,10 @@ void TGlobeCanvas::StretchDraw(int left, int top, int right, int bottom, const Q
 struct TGlobeCanvas::TCachedText {
     QString Text;
     int Width = 0;
+    // The text shaped for the font, glyph positions relative to the left end
+    // of the baseline; made when first drawn upright.
+    bool Shaped = false;
+    QList<QGlyphRun> Runs;
 };
 
 struct TGlobeCanvas::TCachedFont {
@@ -687,11 +721,10 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
         entry.Width = font.Metrics->horizontalAdvance(entry.Text);
         cached = font.Texts.emplace(text, std::move(entry)).first;
     }
-    const QString& s = cached->second.Text;
-    const int width = cached->second.Width;
+    TCachedText& entry = cached->second;
+    const QString& s = entry.Text;
+    const int width = entry.Width;
     const QFontMetrics& metrics = *font.Metrics;
-    painter.save();
-    painter.setFont(font.Font);
     // The reference point in the text's own frame: dx from its left end,
     // baseline below the reference point.
     int dx = 0;
@@ -704,10 +737,35 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
         baseline = 0;
     else if (textAlign_ & TA_BOTTOM)
         baseline = -metrics.descent();
+    const bool background = !bkTransparent_ && !IsGlobeColorNone(bkColor_);
+
+    // Upright plain text is drawn from its glyphs as shaped the first time,
+    // which needs neither the painter's font nor a saved state; turned or
+    // decorated text, and the symbol fonts' glyphs (which the painter finds
+    // by its own font matching), go through the painter's layout.
+    if (font_->Escapement == 0 && !font_->Underline && !font_->StrikeOut && !IsSymbolFontName(font_->FaceName)) {
+        if (!entry.Shaped) {
+            entry.Shaped = true;
+            entry.Runs = ShapeText(s, font.Font, painter.device());
+        }
+        if (background)
+            painter.fillRect(QRect(x + dx, y + baseline - metrics.ascent(), width, metrics.height()),
+                             GlobeColorToQColor(bkColor_));
+        const QPen pen = painter.pen();
+        painter.setPen(GlobeColorToQColor(textColor_));
+        const QPointF origin(x + dx, y + baseline);
+        for (const QGlyphRun& run : entry.Runs)
+            painter.drawGlyphRun(origin, run);
+        painter.setPen(pen);
+        return;
+    }
+
+    painter.save();
+    painter.setFont(font.Font);
     painter.translate(x, y);
     if (font_->Escapement != 0)
         painter.rotate(-font_->Escapement / 10.0);  // counter-clockwise on a y-down screen
-    if (!bkTransparent_ && !IsGlobeColorNone(bkColor_))
+    if (background)
         painter.fillRect(QRect(dx, baseline - metrics.ascent(), width, metrics.height()),
                          GlobeColorToQColor(bkColor_));
     painter.setBackgroundMode(Qt::TransparentMode);

@@ -53,7 +53,41 @@ TGeoPoint MakeGeoPoint3D(int32_t longitude, int32_t latitude, int32_t height)
     return TGeoPoint{static_cast<int32_t>(WrapLongitude(longitude)), latitude, height};
 }
 
+namespace {
+
+// Rounds Value to the nearest whole number into Result unless it lies so
+// near a half that a wider type's rounding could differ; false then.
+bool RoundClearOfHalf(double value, int32_t& result)
+{
+    const double r = std::nearbyint(value);
+    if (!(std::fabs(value - r) <= 0.5 - 1e-4))
+        return false;
+    result = static_cast<int32_t>(r);
+    return true;
+}
+
+} // namespace
+
 TPoint3D GeoPointTo3D(const TGeoPoint& point)
+{
+    // Double precision first: its sine and cosine cost a fraction of the
+    // extended ones, and the coordinates agree once rounded to whole units
+    // (the error stays near 1e-6 units for radii up to 1.3e9). A coordinate
+    // that comes too near a half to be sure is computed again in long double.
+    if (point.Height > -1'000'000'000 && point.Height < 1'000'000'000) {
+        const double lambda = point.Longitude * static_cast<double>(RadiansPerGlobeUnit);
+        const double phi = point.Latitude * static_cast<double>(RadiansPerGlobeUnit);
+        const double r = static_cast<double>(point.Height) + GlobeRadius;
+        const double cosPhi = std::cos(phi);
+        TPoint3D p;
+        if (RoundClearOfHalf(std::sin(lambda) * cosPhi * r, p.X) && RoundClearOfHalf(std::sin(phi) * r, p.Y) &&
+            RoundClearOfHalf(std::cos(lambda) * cosPhi * r, p.Z))
+            return p;
+    }
+    return GeoPointTo3DExtended(point);
+}
+
+TPoint3D GeoPointTo3DExtended(const TGeoPoint& point)
 {
     const long double lambda = point.Longitude * RadiansPerGlobeUnit;
     const long double phi = point.Latitude * RadiansPerGlobeUnit;

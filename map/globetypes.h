@@ -80,6 +80,8 @@ TGeoPoint MakeGeoPoint3D(int32_t longitude, int32_t latitude, int32_t height);
 // with r = Height + GlobeRadius. A height so large that a coordinate leaves
 // the 32-bit range (above about 1,838,000,000 globe units) raises EGlobeException.
 TPoint3D GeoPointTo3D(const TGeoPoint& point);
+// The same, computed in long double throughout (GeoPointTo3D's reference).
+TPoint3D GeoPointTo3DExtended(const TGeoPoint& point);
 
 // The date-line detector of the bounds computation. The longitude's quadrant
 // q (longitude / 90 degrees, truncated: -2 or -1 west of 90 W, 0 between 90 W

@@ -80,6 +80,32 @@ void SetBoundsAround(TGlobeObject& object, int64_t half)
     object.Bounds.Height = static_cast<int32_t>(std::min<int64_t>(2 * half, std::numeric_limits<int32_t>::max()));
 }
 
+// GreatCircleDistance in double: off by far less than a millimetre on any
+// leg, and a fraction of the extended one's cost.
+double RoughDistance(long double lat1, long double lon1, long double lat2, long double lon2)
+{
+    constexpr double SphereRadius = 6'366'317.0898831;  // GreatCircleDistance's sphere
+    constexpr double Rad = 3.14159265358979323846 / 180;
+    const double phi1 = static_cast<double>(lat1) * Rad, phi2 = static_cast<double>(lat2) * Rad;
+    const double sLat = std::sin((phi2 - phi1) / 2);
+    const double sLon = std::sin(static_cast<double>(lon2 - lon1) * Rad / 2);
+    const double a = sLat * sLat + std::cos(phi1) * std::cos(phi2) * sLon * sLon;
+    return 2 * SphereRadius * std::asin(std::min(1.0, std::sqrt(std::max(0.0, a))));
+}
+
+// Whether an airway leg is shorter than the longest the map draws, 2,500 km
+// by GreatCircleDistance; only legs within a per cent of it need that.
+bool LegShortEnough(long double lat1, long double lon1, long double lat2, long double lon2)
+{
+    constexpr long double Limit = 2'500'000.0L;
+    const double d = RoughDistance(lat1, lon1, lat2, lon2);
+    if (d < 0.99 * static_cast<double>(Limit))
+        return true;
+    if (d > 1.01 * static_cast<double>(Limit))
+        return false;
+    return GreatCircleDistance(lat1, lon1, lat2, lon2) < Limit;
+}
+
 int64_t MetresToUnits(long double metres)
 {
     return static_cast<int64_t>(std::llround(metres * GlobeUnitsFactor(TGlobeUnits::Meter)));
@@ -94,7 +120,12 @@ void DrawGreatCircle(TLayeredGlobe& map, long double lat1, long double lon1, lon
     if (!model)
         return;
     TGlobeCanvas& canvas = map.GetCanvas();
-    const long double distance = GreatCircleDistance(lat1, lon1, lat2, lon2);
+    // One step per 100 km begun; the extended distance only where the rough
+    // one lies within a metre of a whole step.
+    const double rough = RoughDistance(lat1, lon1, lat2, lon2) / 100'000.0;
+    long double distance = rough * 100'000.0;
+    if (std::fabs(rough - std::round(rough)) < 1e-5 || !(rough < 40))
+        distance = GreatCircleDistance(lat1, lon1, lat2, lon2);
     const int steps = std::clamp(static_cast<int>(distance / 100'000.0L) + 1, 1, 32);
     bool drawing = false;
     TScreenPoint last;
@@ -395,7 +426,7 @@ void TGpsPresenter::Render(TGlobeObject& object)
             continue;
         const long double nextLat = deg(s.NextLat), nextLon = deg(s.NextLon);
         // Longer legs are links the scenery got wrong, not airways.
-        if (!(GreatCircleDistance(lat, lon, nextLat, nextLon) < 2'500'000.0L))
+        if (!LegShortEnough(lat, lon, nextLat, nextLon))
             continue;
         canvas.SelectPen({GlobeColorForDrawing(jet ? JetRouteColor : VictorAirwayColor), psSolid, 1});
         DrawGreatCircle(map, nextLat, nextLon, lat, lon);

@@ -3,7 +3,9 @@
 // symbol font.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <functional>
 #include <string>
@@ -538,6 +540,60 @@ TEST(GlobeCanvasText, AlignmentPlacesTextAroundTheReferencePoint)
         const TBox box = InkBox(f.canvas.Bitmap(), White);
         ASSERT_FALSE(box.Empty());
         c.check(box);
+    }
+}
+
+TEST(GlobeCanvasText, LabelsKeptAcrossFramesDrawAsThePainterDrawsThem)
+{
+    if (!HaveFonts())
+        GTEST_SKIP() << "fonts need a GUI application";
+    struct Case {
+        const char* name;
+        const char* face;
+        int height;
+        bool bold;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"airport ident", "Arial", 11, false, "EDDF"},
+        {"airway and frequency", "Arial", 9, false, "UL975 112.30"},
+        {"bold, larger", "Verdana", 16, true, "VORTAC"},
+        {"accents and a lone glyph", "Arial", 13, false, "\u00C4gypten \u00E9"},
+        {"one letter", "Arial", 20, false, "W"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCanvasFixture f(160, 40);
+        TFontHandle font;
+        font.FaceName = c.face;
+        font.Height = c.height;
+        font.Bold = c.bold;
+        f.canvas.SelectFont(font);
+        f.canvas.SetTextColor(RedColor);
+        f.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+        f.canvas.SetBkTransparent(true);
+        // Twice on one frame and once on the next, at other places: the
+        // text is shaped once and must land as the painter would put it.
+        f.canvas.TextOut(5, 25, c.text);
+        f.canvas.TextOut(5, 25, c.text);
+        f.canvas.Clear(0xFFFFFF);
+        f.canvas.TextOut(7, 30, c.text);
+        const QImage& drawn = f.canvas.Bitmap();
+
+        QImage expected(drawn.size(), drawn.format());
+        expected.setDotsPerMeterX(drawn.dotsPerMeterX());
+        expected.setDotsPerMeterY(drawn.dotsPerMeterY());
+        expected.fill(Qt::white);
+        QFont qfont(PlatformFontFamily(c.face));
+        qfont.setPixelSize(c.height);
+        qfont.setWeight(c.bold ? QFont::Bold : QFont::Normal);
+        QPainter painter(&expected);
+        painter.setFont(qfont);
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawText(QPoint(7, 30), QString::fromUtf8(c.text));
+        painter.end();
+        ASSERT_FALSE(InkBox(drawn, White).Empty());
+        EXPECT_EQ(drawn, expected);
     }
 }
 

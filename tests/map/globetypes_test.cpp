@@ -104,6 +104,35 @@ TEST(GeoPointTo3D, HeightBeyondThe32BitRangeIsRefused)
     EXPECT_EQ(GeoPointTo3D({0, 0, 1'838'086'417}).Z, INT32_MAX);
 }
 
+TEST(GeoPointTo3D, AgreesWithTheExtendedComputationEverywhere)
+{
+    // Points spread over the whole globe and over heights from the deepest
+    // to well above any altitude, plus the axes and whole degrees near the
+    // date line and the poles, where coordinates land on or near halves.
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<uint32_t>(state >> 32);
+    };
+    std::vector<TGeoPoint> points;
+    for (int i = 0; i < 100'000; ++i) {
+        const int32_t lon = static_cast<int32_t>(next() % 1'944'000'000u) - 972'000'000;
+        const int32_t lat = static_cast<int32_t>(next() % 972'000'001u) - 486'000'000;
+        const int32_t height = i % 4 == 0 ? static_cast<int32_t>(next() % 1'999'999'999u) - 999'999'999
+                                          : static_cast<int32_t>(next() % 20'000'000u);
+        points.push_back({lon, lat, height});
+    }
+    for (int lon = -180; lon <= 180; ++lon)
+        for (const int lat : {-90, -89, -45, -1, 0, 1, 30, 60, 89, 90})
+            points.push_back({lon * Deg, lat * Deg, 0});
+    int differences = 0;
+    for (const TGeoPoint& p : points) {
+        if (!(GeoPointTo3D(p) == GeoPointTo3DExtended(p)) && ++differences <= 5)
+            ADD_FAILURE() << p.Longitude << ", " << p.Latitude << ", " << p.Height;
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 TEST(UnitVector, RoundTripsThroughSpace)
 {
     struct Case { const char* name; TGeoPoint in; TGeoPoint out; };

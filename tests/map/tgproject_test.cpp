@@ -290,6 +290,38 @@ TEST_F(Projection, HandWorkedPixels)
     }
 }
 
+TEST_F(Projection, MercatorRemembersNoWrongLatitude)
+{
+    // One pixel per globe unit: y = ln tan(45 + lat / 2) x 972e6 / pi,
+    // worked to 20 digits (45 N 272,694,528.237; 30 S -169,953,788.147;
+    // 60.5 N 412,904,394.463), the view's origin at (400, 300).
+    const auto m = Make(tagMercator, 1);
+    struct Case { const char* name; int32_t latitude; int32_t y; };
+    const Case cases[] = {
+        {"45 N", 45 * Deg, 300 - 272'694'528},
+        {"30 S", -30 * Deg, 300 + 169'953'788},
+        {"60.5 N", 60 * Deg + Deg / 2, 300 - 412'904'394},
+    };
+    const auto check = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_TRUE(m->GeoToPixel(MakeGeoPoint(0, c.latitude), 0));
+            EXPECT_EQ(At(0), (TScreenPoint{400, c.y}));
+        }
+    };
+    check();
+    // Many more latitudes than anything could keep (to 85 degrees, where y
+    // still fits the pixel range), each checked against its neighbour one
+    // unit north: y grows by sec(latitude) units a unit.
+    for (int32_t lat = -459'000'000; lat < 459'000'000; lat += 4'801) {
+        ASSERT_TRUE(m->GeoToPixel(MakeGeoPoint(0, lat), 0));
+        ASSERT_TRUE(m->GeoToPixel(MakeGeoPoint(0, lat + 1), 1));
+        const double secant = 1 / std::cos(lat / static_cast<double>(Deg) * 3.14159265358979 / 180);
+        ASSERT_NEAR(At(0).Y - At(1).Y, secant, 1.01) << lat;
+    }
+    check();
+}
+
 TEST_F(Projection, MercatorLimits)
 {
     const auto m = Make(tagMercator, OnePixelPerDegree);
