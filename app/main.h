@@ -427,6 +427,8 @@ public:
     // that loaded. The plan gets the index again; the start-up database is
     // offered only when a file loaded and the layers hold navaids.
     int LoadDatabaseFiles(const std::vector<std::string>& Files);
+    // File > New: starts the database builder beside the planner.
+    void ActionDbWizExecute();
     void mnuOpenClick();
     void mruDbClick(const std::string& FileName);
     // Save Database: the loaded navaids to a chosen file; the dialog starts

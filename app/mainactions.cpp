@@ -543,6 +543,7 @@ void TfrmKvxMain::ConnectActions()
         wired.insert(name);
 
     on("ActionExit", [this] { close(); });
+    on("ActionDbWiz", [this] { ActionDbWizExecute(); });
     on("ActionOpenDataBase", [this] { mnuOpenClick(); });
     on("ActionSaveDataBase", [this] { mnuSaveDatabaseClick(); });
     on("ActionViewDatabase", [this] { mnudbDatabaseClick(); });
