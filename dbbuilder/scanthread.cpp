@@ -52,6 +52,9 @@ void TScanThread::Start()
 {
     if (worker_.joinable())
         return;
+    // Running from now on, not only once the thread gets going: a window
+    // that asks right after the start must see a scan in progress.
+    Running.store(true);
     worker_ = std::thread([this] { result_ = Execute(); });
 }
 

@@ -31,7 +31,7 @@ TEST_F(MainDbWiz, NewStartsTheBuilderOrSaysItIsMissing)
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Last().Text, "Cannot create database. Kvxdbwiz.exe not found in KVX path!");
         EXPECT_EQ(boxes.Last().Flags, static_cast<unsigned>(MB_ICONERROR));
-        EXPECT_EQ(boxes.Last().Caption, TfrmKvxMain::ApplicationTitle());
+        EXPECT_EQ(boxes.Last().Caption, w->ApplicationTitle());
     }
 
     // The stand-in waits a moment before it writes its mark: the command

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QCheckBox>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,38 @@ TEST_F(Builder, ScanFromTheWindowEndsWithDone)
     SetModalRunner(previous);
     EXPECT_EQ(label, "Done");
     EXPECT_TRUE(fs::exists(dir_.File("out.kvx4")));
+}
+
+TEST_F(Builder, AbortDuringTheWalkWritesNothing)
+{
+    // Enough folders that the walk is still going when the user cancels.
+    const std::string sim = dir_.File("sim");
+    for (int i = 0; i < 3000; ++i) fs::create_directories(sim + "/Scenery/d" + std::to_string(i));
+    WriteFileText(sim + "/scenery.cfg", "[Area.001]\nTitle=World\nLocal=Scenery\nLayer=1\n");
+    TfrmDbWizMain w;
+    w.SetSimulatorFolder(sim + "/");
+    w.LoadAreas();
+    TScriptedMessageBoxes boxes({IDNO, IDYES});
+    std::string label;
+    const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+        auto& p = static_cast<TfrmProgress&>(dialog);
+        p.btnCancel->click();  // No: the scan goes on
+        p.btnCancel->click();  // Yes
+        QElapsedTimer timer;
+        timer.start();
+        while (p.ScanThread->IsRunning() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        label = p.lblMessage->text().toStdString();
+        return p.result();
+    });
+    EXPECT_TRUE(w.StartScan(sim + "/", dir_.File("out.kvx4")));
+    SetModalRunner(previous);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].Text, "Scan is still in progress. Do you want to abort?");
+    EXPECT_EQ(boxes.Calls()[0].Caption, "Confirm");
+    EXPECT_NE(label, "Done");
+    EXPECT_FALSE(fs::exists(dir_.File("out.kvx4")));
 }
 
 TEST(OvxProgressBar, ScalesItsRangeOntoTheBar)

@@ -5,7 +5,8 @@
 // The airports come from the CSV (data/sample/airports.csv), the magnetic
 // variation from the World Magnetic Model coefficients (data/sample/WMM2025.COF)
 // on the given date (2025.5 unless told). OUTPUT_FOLDER receives scenery/
-// (airports, navaids, airways, control centres) and magvar/ (the grid).
+// (airports, navaids, airways, control centres), magvar/ (the grid) and a
+// scenery.cfg listing the two as areas, as in a simulator's folder.
 // Sample data, not for navigation.
 #include <clocale>
 #include <cstdio>

@@ -647,6 +647,14 @@ TSampleScenery TGenerator::Build()
     result_.Files.push_back({"scenery/airways.bgl", airwayFile.Build()});
     result_.Files.push_back({"scenery/centres.bgl", centreFile.Build()});
     result_.Files.push_back({"magvar/magvar.bgl", MagVarFile(GridBytes(MagVarGridValues(model_, year_)))});
+    // The scenery list of a simulator folder, so the builder can be pointed
+    // at the sample as at an installed simulator (Windows line ends, as the
+    // simulators write it).
+    const std::string cfg =
+        "[General]\r\nTitle=Korvex sample scenery\r\n\r\n"
+        "[Area.001]\r\nTitle=Sample magnetic variation\r\nLocal=magvar\r\nLayer=1\r\nActive=TRUE\r\n\r\n"
+        "[Area.002]\r\nTitle=Sample region\r\nLocal=scenery\r\nLayer=2\r\nActive=TRUE\r\n";
+    result_.Files.insert(result_.Files.begin(), {"scenery.cfg", std::vector<uint8_t>(cfg.begin(), cfg.end())});
     return result_;
 }
 
