@@ -17,7 +17,7 @@
 
 #include <set>
 
-#include "app/about.h"
+#include "core/ui/about.h"
 #include "app/mainhelpers.h"
 #include "app/newver/mgetnewver.h"
 #include "core/kvxstore.h"

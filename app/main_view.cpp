@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-#include "app/about.h"
+#include "core/ui/about.h"
 #include "app/mapimage.h"
 #include "app/mapmouse.h"
 #include "app/maptexts.h"

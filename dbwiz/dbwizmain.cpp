@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/ui/about.h"
 #include "dbbuilder/bglscanner.h"
 #include "dbbuilder/sceneryareas.h"
 #include "dbbuilder/scanthread.h"
@@ -193,7 +194,7 @@ void TfrmDbWizMain::btnInvertClick()
 
 void TfrmDbWizMain::btnAboutClick()
 {
-    // The about window is shared with the planner (to be wired).
+    TfrmAbout::Execute(this, {}, TAboutVariant::Builder());
 }
 
 void TfrmDbWizMain::btnScanClick()

@@ -2,10 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "platform/msgbox.h"
 
@@ -74,22 +75,70 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &TfrmProgress::reject);
 }
 
+namespace {
+
+void ReleaseText(LPARAM Text)
+{
+    delete reinterpret_cast<std::string*>(Text);
+}
+
+// Posts a copy of Text; a window that is gone gets nothing.
+void PostText(HWND Window, UINT Msg, WPARAM wParam, const std::string& Text)
+{
+    auto* copy = new std::string(Text);
+    if (!PostMessageOwned(Window, Msg, wParam, reinterpret_cast<LPARAM>(copy), ReleaseText))
+        delete copy;
+}
+
+}  // namespace
+
 TScanCallbacks TfrmProgress::Callbacks()
 {
-    // Each report is a copy queued to this window; Qt drops what is still
-    // queued when the window goes.
-    QPointer<TfrmProgress> self(this);
-    auto post = [self](auto f) {
-        if (self) QMetaObject::invokeMethod(self.data(), f, Qt::QueuedConnection);
-    };
+    const HWND wnd = Handle();
     TScanCallbacks c;
-    c.Range = [this, post](int32_t Min, int32_t Max) { post([this, Min, Max] { WMScanRange(Min, Max); }); };
-    c.Position = [this, post](int32_t P) { post([this, P] { WMScanPosition(P); }); };
-    c.Text = [this, post](const std::string& T) { post([this, T] { WMScanText(T); }); };
-    c.Caption = [this, post](const std::string& T) { post([this, T] { WMScanCaption(T); }); };
-    c.Done = [this, post] { post([this] { WMScanDone(); }); };
-    c.Failed = [this, post](int Code, const std::string& M) { post([this, Code, M] { WMScanFailed(Code, M); }); };
+    c.Range = [wnd](int32_t Min, int32_t Max) {
+        PostMessage(wnd, WM_SCAN_RANGE, static_cast<WPARAM>(static_cast<LPARAM>(Min)), Max);
+    };
+    c.Position = [wnd](int32_t P) { PostMessage(wnd, WM_SCAN_POSITION, 0, P); };
+    c.Text = [wnd](const std::string& T) { PostText(wnd, WM_SCAN_TEXT, 0, T); };
+    c.Caption = [wnd](const std::string& T) { PostText(wnd, WM_SCAN_CAPTION, 0, T); };
+    c.Done = [wnd] { PostMessage(wnd, WM_SCAN_DONE, 0, 0); };
+    c.Failed = [wnd](int Code, const std::string& M) {
+        PostText(wnd, WM_SCAN_FAILED, static_cast<WPARAM>(static_cast<LPARAM>(Code)), M);
+    };
     return c;
+}
+
+LRESULT TfrmProgress::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    const auto w = static_cast<int32_t>(static_cast<LPARAM>(wParam));
+    const auto l = static_cast<int32_t>(lParam);
+    std::unique_ptr<std::string> text;
+    switch (Msg) {
+    case WM_SCAN_TEXT:
+    case WM_SCAN_CAPTION:
+    case WM_SCAN_FAILED: text.reset(reinterpret_cast<std::string*>(lParam)); break;
+    case WM_SCAN_RANGE:
+    case WM_SCAN_POSITION:
+    case WM_SCAN_DONE: break;
+    default: return 0;
+    }
+    int value = 0;
+    if (Msg == WM_SCAN_RANGE || Msg == WM_SCAN_POSITION)
+        value = l;
+    else if (Msg == WM_SCAN_FAILED)
+        value = w;
+    // Told first: a failure's box waits for the user.
+    emit ScanMessage(Msg, value, text ? QString::fromStdString(*text) : QString());
+    switch (Msg) {
+    case WM_SCAN_RANGE: WMScanRange(w, l); break;
+    case WM_SCAN_POSITION: WMScanPosition(l); break;
+    case WM_SCAN_TEXT: WMScanText(*text); break;
+    case WM_SCAN_CAPTION: WMScanCaption(*text); break;
+    case WM_SCAN_DONE: WMScanDone(); break;
+    case WM_SCAN_FAILED: WMScanFailed(w, *text); break;
+    }
+    return 0;
 }
 
 void TfrmProgress::WMScanRange(int32_t Min, int32_t Max)

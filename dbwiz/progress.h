@@ -1,7 +1,8 @@
 // TfrmProgress: the modal window over a running scan, with its bar
 // TOvxProgressBar. The scan thread reports through callbacks on its own
-// thread; each is posted to this window as a copy, so the thread never
-// waits for the user-interface thread.
+// thread; each becomes one of the WM_SCAN_* messages below, posted to this
+// window with copies of its texts, so the thread never waits for the
+// user-interface thread.
 #pragma once
 #include <QDialog>
 #include <QProgressBar>
@@ -9,6 +10,19 @@
 #include <string>
 
 #include "dbbuilder/scanthread.h"
+#include "platform/winmsg.h"
+
+// The scan's reports to the progress window. Texts travel as a std::string
+// the window owns once the message is posted.
+enum : UINT {
+    WM_SCAN_RANGE = WM_USER + 100,     // wParam the minimum (0), lParam the maximum
+    WM_SCAN_POSITION = WM_USER + 101,  // lParam the position
+    WM_SCAN_TEXT = WM_USER + 102,      // lParam the text under the caption
+    WM_SCAN_CAPTION = WM_USER + 103,   // lParam the window's caption
+    WM_SCAN_DONE = WM_USER + 104,      // the database was written
+    // WM_USER + 105 is the scan thread's stop request (TScanThread::Stop).
+    WM_SCAN_FAILED = WM_USER + 106,    // wParam the error code, lParam its message
+};
 
 class QLabel;
 class QPushButton;
@@ -34,7 +48,7 @@ private:
     int32_t min_ = 0, max_ = 100, position_ = 0;
 };
 
-class TfrmProgress : public QDialog {
+class TfrmProgress : public QDialog, public TWindowHost {
     Q_OBJECT
 public:
     explicit TfrmProgress(QWidget* parent = nullptr);
@@ -48,6 +62,7 @@ public:
 
     // Callbacks for the scan thread that post each report to this window.
     TScanCallbacks Callbacks();
+    LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
     void WMScanRange(int32_t Min, int32_t Max);
     void WMScanPosition(int32_t Position);
@@ -61,6 +76,11 @@ public:
 
     // Esc, Cancel and the close box (QDialog routes it here) ask first.
     void reject() override;
+
+signals:
+    // After each scan message was handled: the message, its number (the
+    // maximum of a range, the position, the error code; else 0) and text.
+    void ScanMessage(unsigned Msg, int Value, const QString& Text);
 
 private:
     // False when the user chose to let a running scan go on.

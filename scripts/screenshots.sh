@@ -4,7 +4,8 @@
 # scratch data folder and runs tools/screens, which plans a flight and saves
 # one picture per projection, the profile window and a page of the printed
 # plan into docs/screenshots/, then tools/dbscreens, which pictures the
-# database window and the navaid panels.
+# database window and the navaid panels, then tools/lbscreens (the logbook)
+# and tools/wizscreens (the database builder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -48,3 +49,7 @@ KVX_PROGRAM_DIR="$scratch/bin" xvfb-run -a -s "-screen 0 1280x860x24" build/tool
 # The logbook's pictures: a made-up pilot in a data folder of its own.
 mkdir -p "$scratch/lbdata"
 KVX_DATA_DIR="$scratch/lbdata" xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/lbscreens docs/screenshots
+
+# The database builder's pictures: the sample as an FSX installed under Wine.
+mkdir -p "$scratch/wizdata"
+KVX_DATA_DIR="$scratch/wizdata" xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/wizscreens docs/screenshots "$scratch/sample"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/about.h"
+#include "core/ui/about.h"
 #include "core/kvxstore.h"
 #include "map/ui/Globe3.h"
 #include "tests/app/mainfixture.h"

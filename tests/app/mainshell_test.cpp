@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/about.h"
+#include "core/ui/about.h"
 #include "app/helper.h"
 #include "app/mainhelpers.h"
 #include "app/main.h"

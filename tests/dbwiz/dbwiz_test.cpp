@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/ui/about.h"
 #include "dbwiz/dbwizmain.h"
 #include "dbwiz/progress.h"
 #include "dbwiz/selectsim.h"
@@ -180,6 +182,37 @@ TEST_F(Builder, AbortDuringTheWalkWritesNothing)
     EXPECT_FALSE(fs::exists(dir_.File("out.kvx4")));
 }
 
+TEST_F(Builder, AboutButtonOpensTheBuildersAboutWindow)
+{
+    TfrmDbWizMain w;
+    w.setGeometry(140, 90, 377, 439);
+    const QPoint centre = w.geometry().center();
+    int opened = 0;
+    std::vector<std::string> urls;
+    const TfrmAbout::TUrlOpener oldOpener = TfrmAbout::SetUrlOpener([&](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    });
+    const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+        auto* about = dynamic_cast<TfrmAbout*>(&dialog);
+        EXPECT_NE(about, nullptr);
+        if (!about) return int(QDialog::Rejected);
+        ++opened;
+        EXPECT_EQ(about->parentWidget(), &w);
+        EXPECT_LE((about->geometry().center() - centre).manhattanLength(), 2);
+        EXPECT_FALSE(about->Variant().WebLink);
+        about->show();
+        about->btnUrl->click();  // no handler: nothing opens, the window stays
+        EXPECT_TRUE(about->isVisible());
+        about->btnOk->click();
+        return about->result();
+    });
+    w.btnAbout->click();
+    SetModalRunner(previous);
+    TfrmAbout::SetUrlOpener(oldOpener);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(urls.empty());
+}
 TEST(OvxProgressBar, ScalesItsRangeOntoTheBar)
 {
     struct Case { const char* name; int32_t min, max, pos, scaled; };

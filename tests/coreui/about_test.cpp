@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/about.h"
+#include "core/ui/about.h"
 #include "core/kvxstore.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
@@ -151,7 +151,7 @@ TEST(About, ModuleListHoldsTheLoadedLibraries)
 
     // The program itself is listed under its own file.
     const std::vector<std::string> names = Column(list, TfrmAbout::colModule);
-    EXPECT_NE(std::find(names.begin(), names.end(), "app_tests"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "coreui_tests"), names.end());
 }
 
 TEST(About, HeaderClicksFlipTheDirectionAndSortAsText)
@@ -213,4 +213,48 @@ TEST(About, ButtonsCloseAndOpenTheWebSite)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(visibleAfterWeb);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/kvx/"});
+}
+
+TEST(About, BuilderVariantLines)
+{
+    // The builder's memory line: whole megabytes available and in all, and
+    // the same free percentage as the planner's.
+    struct Case { const char* name; uint64_t total, available; const char* line; };
+    const Case cases[] = {
+        {"quarter free", 8ull << 30, 2ull << 30, "Available memory: 2048 of 8192 Mb free (25%)"},
+        // 1 MB of 1.5 MB in use is 66.7 %, counted as 66; half a megabyte shows as 0.
+        {"below one MB", 3ull << 19, 1ull << 19, "Available memory: 0 of 1 Mb free (34%)"},
+        {"more available than total", 1ull << 30, 2ull << 30, "Available memory: 1024 of 1024 Mb free (100%)"},
+        {"nothing known", 0, 0, "Available memory: 0 of 0 Mb free (0%)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TfrmAbout::MemoryLineMegabytes(c.total, c.available), c.line);
+    }
+    EXPECT_EQ(TfrmAbout::SizeText(1024, true), Grouped("1,024"));
+    EXPECT_EQ(TfrmAbout::SizeText(1024, false), "1024");
+    EXPECT_EQ(TfrmAbout::SizeText(123456789, false), "123456789");
+
+    TfrmAbout form(nullptr, {}, TAboutVariant::Builder());
+    EXPECT_TRUE(QRegularExpression(R"(^Available memory: \d+ of \d+ Mb free \(\d{1,3}%\)$)")
+                    .match(form.lblMemory->text())
+                    .hasMatch())
+        << form.lblMemory->text().toStdString();
+    ASSERT_GT(form.lstModules->topLevelItemCount(), 0);
+    for (const std::string& size : Column(form.lstModules, TfrmAbout::colSize))
+        EXPECT_TRUE(QRegularExpression(R"(^\d+$)").match(QString::fromStdString(size)).hasMatch()) << size;
+}
+
+TEST(About, BuilderSortsByteByByte)
+{
+    TfrmAbout form(nullptr, {}, TAboutVariant::Builder());
+    QTreeWidget* list = form.lstModules;
+    list->clear();
+    for (const char* name : {"libb.so", "_x.so", "Libz.so", "liba.so"})
+        (new QTreeWidgetItem(list))->setText(TfrmAbout::colModule, name);
+    // Capitals before the underscore before small letters, as their codes.
+    emit list->header()->sectionClicked(TfrmAbout::colModule);
+    EXPECT_EQ(Column(list, TfrmAbout::colModule), (std::vector<std::string>{"libb.so", "liba.so", "_x.so", "Libz.so"}));
+    emit list->header()->sectionClicked(TfrmAbout::colModule);
+    EXPECT_EQ(Column(list, TfrmAbout::colModule), (std::vector<std::string>{"Libz.so", "_x.so", "liba.so", "libb.so"}));
 }

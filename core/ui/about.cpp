@@ -1,7 +1,7 @@
 // The about window: texts from the version record, the system lines from
 // uname, /etc/os-release and /proc/meminfo, and the module list from the
 // dynamic loader's list of the objects mapped into this process.
-#include "app/about.h"
+#include "core/ui/about.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -146,12 +146,15 @@ std::string FileNamePart(const std::string& Path)
 
 } // namespace
 
-TfrmAbout::TfrmAbout(QWidget* parent, const std::string& ExeFileName) : QDialog(parent)
+TfrmAbout::TfrmAbout(QWidget* parent, const std::string& ExeFileName, const TAboutVariant& Variant)
+    : QDialog(parent), variant_(Variant)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    Qt::WindowFlags frame = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!variant_.DialogFrame)
+        frame |= Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlags(frame);
     setFixedSize(472, 417);
 
     Image = new QLabel(this);
@@ -199,20 +202,22 @@ TfrmAbout::TfrmAbout(QWidget* parent, const std::string& ExeFileName) : QDialog(
     btnUrl->setObjectName(QStringLiteral("btnUrl"));
     btnUrl->setGeometry(381, 382, 75, 25);
     btnUrl->setAutoDefault(false);
-    connect(btnUrl, &QPushButton::clicked, this, &TfrmAbout::btnUrlClick);
+    if (variant_.WebLink)
+        connect(btnUrl, &QPushButton::clicked, this, &TfrmAbout::btnUrlClick);
 
     FormCreate(ExeFileName);
 }
 
-int TfrmAbout::Execute(QWidget* Owner, const std::string& ExeFileName)
+int TfrmAbout::Execute(QWidget* Owner, const std::string& ExeFileName, const TAboutVariant& Variant)
 {
-    TfrmAbout form(Owner, ExeFileName);
-    // Centred on the screen rather than on the owner; a position set before
-    // showing keeps QDialog from centring it over its parent.
-    QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+    TfrmAbout form(Owner, ExeFileName, Variant);
+    // A position set before showing keeps QDialog from placing it itself.
+    const QPoint half(form.width() / 2, form.height() / 2);
+    if (Variant.CentreOnOwner && Owner) {
+        const QWidget* top = Owner->window();
+        form.move(top->geometry().center() - half);
+    } else if (QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen()) {
+        form.move(screen->availableGeometry().center() - half);
     }
     return RunModal(form);
 }
@@ -240,17 +245,42 @@ void TfrmAbout::FormCreate(const std::string& ExeFileName)
     uint64_t total = 0;
     uint64_t available = 0;
     ReadMemory(total, available);
-    lblMemory->setText(QString::fromStdString(MemoryLine(total, available)));
+    lblMemory->setText(QString::fromStdString(variant_.MemoryInMegabytes ? MemoryLineMegabytes(total, available)
+                                                                         : MemoryLine(total, available)));
 
     FillModuleList();
 }
 
+namespace {
+
+// 100 minus the share of memory in use, in whole percent (the share rounded
+// down); 0 when nothing is known.
+uint64_t FreePercent(uint64_t TotalBytes, uint64_t AvailableBytes)
+{
+    const uint64_t load = TotalBytes ? (TotalBytes - AvailableBytes) * 100 / TotalBytes : 100;
+    return 100 - load;
+}
+
+} // namespace
+
 std::string TfrmAbout::MemoryLine(uint64_t TotalBytes, uint64_t AvailableBytes)
 {
     AvailableBytes = std::min(AvailableBytes, TotalBytes);
-    const uint64_t load = TotalBytes ? (TotalBytes - AvailableBytes) * 100 / TotalBytes : 100;
     return "Available memory: " + InsertThousandSeparators(std::to_string(AvailableBytes >> 10)) + " (" +
-           std::to_string(100 - load) + "%)";
+           std::to_string(FreePercent(TotalBytes, AvailableBytes)) + "%)";
+}
+
+std::string TfrmAbout::MemoryLineMegabytes(uint64_t TotalBytes, uint64_t AvailableBytes)
+{
+    AvailableBytes = std::min(AvailableBytes, TotalBytes);
+    return "Available memory: " + std::to_string(AvailableBytes >> 20) + " of " + std::to_string(TotalBytes >> 20) +
+           " Mb free (" + std::to_string(FreePercent(TotalBytes, AvailableBytes)) + "%)";
+}
+
+std::string TfrmAbout::SizeText(uint64_t Bytes, bool Grouped)
+{
+    const std::string digits = std::to_string(Bytes);
+    return Grouped ? InsertThousandSeparators(digits) : digits;
 }
 
 void TfrmAbout::FillModuleList()
@@ -268,7 +298,7 @@ void TfrmAbout::FillModuleList()
         auto* item = new QTreeWidgetItem(lstModules);
         item->setText(colModule, QString::fromStdString(FileNamePart(m.Path)));
         item->setText(colVersion, QString::fromUtf8(info.FileVersion));
-        item->setText(colSize, QString::fromStdString(InsertThousandSeparators(std::to_string(m.Size))));
+        item->setText(colSize, QString::fromStdString(SizeText(m.Size, variant_.GroupedSizes)));
         item->setText(colPath, QString::fromStdString(m.Path));
     }
     lstModules->setUpdatesEnabled(true);
@@ -280,7 +310,10 @@ int TfrmAbout::CompareModuleItems(const QTreeWidgetItem* Item1, const QTreeWidge
         std::swap(Item1, Item2);
     const QString a = Item1->text(Column).left(255);
     const QString b = Item2->text(Column).left(255);
-    return QString::localeAwareCompare(a, b);
+    if (variant_.LocaleSort)
+        return QString::localeAwareCompare(a, b);
+    // Byte by byte, as the C library's strcmp: "B" before "a", "Z" before "_".
+    return a.toUtf8().compare(b.toUtf8());
 }
 
 void TfrmAbout::lstModulesColumnClick(int Column)
