@@ -47,6 +47,7 @@
 #include "plan/ui/manual_alt.h"
 #include "plan/ui/navloglist.h"
 #include "plan/ui/plnopt.h"
+#include "simlink/simrecords.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/records.h"
@@ -187,6 +188,7 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
     FNavIndex = std::make_unique<TNavIndex>();
     FMapCenter[0] = FMapCenter[1] = 0;
     FZoomList = std::make_unique<TZoomList>(400);
+    FQueue = MakeMainQueue();
 
     // Step 12: the selected aircraft (its status text goes to the caption).
     std::memset(&FAircraft, 0, sizeof(FAircraft));
@@ -220,11 +222,11 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmKvxMain::~TfrmKvxMain()
 {
+    // The link thread posts to this window: it ends before anything goes.
+    StopSimLink();
     destroying_ = true;
     // A version download still running is stopped and joined first.
     getNewVer_.reset();
-    // The link threads (a later part of the program) are stopped by their
-    // owner before this runs; nothing here can be posted to any more.
     if (lstPlan)
         lstPlan->AttachPlan(nullptr, nullptr);
     try {
@@ -748,6 +750,13 @@ void TfrmKvxMain::ShowHelpContext(int Context)
 
 LRESULT TfrmKvxMain::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    if (Msg == WM_KVX_SIM_DATA) {
+        if (destroying_)
+            TakeSimPosition(lParam);  // freed unread
+        else
+            WMSimData(lParam);
+        return 0;
+    }
     if (destroying_)
         return 0;
     LRESULT result = 0;

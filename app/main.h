@@ -34,8 +34,10 @@
 #include <QRect>
 
 #include "app/mainmsgs.h"
+#include "app/mapdraw.h"
 #include "app/toolbars.h"
 #include "core/acftblock.h"
+#include "core/queue.h"
 #include "core/kvlists.h"
 #include "core/statuscaption.h"
 #include "map/mapcolors.h"
@@ -87,6 +89,8 @@ class TAirportLayer;
 class TPointPresenter;
 class TPolylinePresenter;
 class TAircraftPresenter;
+class TIpcThread;
+class TSimConnectThread;
 class TGpsPresenter;
 class TNdbPresenter;
 class TVorPresenter;
@@ -130,6 +134,9 @@ struct TTreeObject {
     TGlobeLayer* Layer = nullptr;
     std::string FileName;
 };
+
+// The main window's queue: owns what is pushed, frees it when emptied.
+std::unique_ptr<TQueue> MakeMainQueue();
 
 class TfrmKvxMain : public QMainWindow,
                     public TWindowHost,
@@ -518,6 +525,23 @@ public:
     std::string PlanDetails() const;
     void ShowHelpContext(int Context) override;
 
+    // ---- simulator link (main_simlink.cpp)
+    void mnuIpcLinkClick();
+    // Ends and frees the running link thread, if any (also at shutdown).
+    void StopSimLink();
+    void mnuIpcMoveToClick();
+    void mnuIpcFlyToClick();
+    // Tunes the selected VOR, ILS or NDB through the FSUIPC link.
+    void ActionTuneFrequencyUpdate();
+    void ActionTuneFrequencyExecute();
+    // WM_KVX_SIM_DATA from the FSUIPC link: moves the own aircraft.
+    void WMSimData(LPARAM lParam);
+    bool SimLinkOn() const;
+    TIpcThread* IpcThread() const { return FIpcThread; }
+    TSimConnectThread* SimConnectThread() const { return FSimConnectThread; }
+    const TSimTime& SimTime() const { return FSimTime; }
+    TQueue* Queue() const { return FQueue.get(); }
+
     // ---- TWindowHost
     LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -752,6 +776,12 @@ private:
     bool FVersionCheckDue = false;
     int versionChecksStarted_ = 0;
     int32_t FIpcLink[2] = {2, 0};
+    // The running link threads, owned; at most one is set.
+    TSimConnectThread* FSimConnectThread = nullptr;
+    TIpcThread* FIpcThread = nullptr;
+    // The simulator's clock as last posted (Valid while the FSUIPC link runs).
+    TSimTime FSimTime;
+    std::unique_ptr<TQueue> FQueue;
     std::unique_ptr<TNavLayerNavaids> navaids_;
     bool quitRequested_ = false;
     bool destroying_ = false;

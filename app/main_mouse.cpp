@@ -65,8 +65,8 @@ void TfrmKvxMain::ConnectMapEvents()
         const QAction* shadow = Action("ActionShadow");
         state.Shadow = shadow && shadow->isChecked();
         state.Printing = FPrinting;
-        // No simulator link runs yet: the shadow follows the system clock.
-        state.ShadowTime = MapShadowTime(TSimTime{}, UtcNowDateTime());
+        // While the FSUIPC link runs the shadow follows the simulator's clock.
+        state.ShadowTime = MapShadowTime(FIpcThread ? FSimTime : TSimTime{}, UtcNowDateTime());
         state.GridColor = static_cast<TColor>(FMapColors.GridColor);
         ::MapRender(*Map, state);
     };

@@ -665,6 +665,10 @@ void TfrmKvxMain::ConnectActions()
     ConnectPlanEditActions(on);
     on("ActionWhatsThis", [this] { ActionWhatsThisExecute(); });
     on("ActionViewToolbars", [this] { ActionViewToolbarsExecute(); });
+    on("ActionIpcLink", [this] { mnuIpcLinkClick(); });
+    on("ActionIpcMoveTo", [this] { mnuIpcMoveToClick(); });
+    on("ActionIpcFlyTo", [this] { mnuIpcFlyToClick(); });
+    on("ActionTuneFrequency", [this] { ActionTuneFrequencyExecute(); });
     // F1 anywhere in the program asks for the main help context.
     auto* help = new QAction(this);
     help->setObjectName("HelpKey");
@@ -681,7 +685,6 @@ void TfrmKvxMain::ConnectActions()
             action->setStatusTip(action->statusTip() + " (not built yet)");
             notBuilt_.push_back(name);
         }
-    Action("ActionIpcLink")->setEnabled(false);
 }
 
 void TfrmKvxMain::UpdateActions()
@@ -696,6 +699,11 @@ void TfrmKvxMain::UpdateActions()
     Action("ActionAlternate")->setEnabled(hasLegs);
     Action("ActionRemoveAlternate")->setEnabled(hasLegs);
     PlanEditUpdate();
+    // Move To uses the process's one FSUIPC connection: only while no link runs.
+    const bool linkOn = SimLinkOn();
+    Action("ActionIpcMoveTo")->setEnabled(!linkOn);
+    Action("ActionIpcFlyTo")->setEnabled(linkOn);
+    ActionTuneFrequencyUpdate();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,366 @@
+// The main window's simulator link against the scripted FSUIPC server: the
+// link command started and stopped from the menu (and at shutdown), the own
+// aircraft drawn at the served position with its label and angles, the map
+// shadow on the simulator's clock, the link refused with no simulator, and
+// the move command writing the selected object's position. Expected values
+// are worked by hand from the served aircraft.
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main.h"
+#include "app/simdisplay.h"
+#include "core/magvar.h"
+#include "core/navdbrec.h"
+#include "fsuipcserver.h"
+#include "map/globeobjects.h"
+#include "map/globetypes.h"
+#include "map/maplayer.h"
+#include "map/navaids.h"
+#include "map/ui/Globe3.h"
+#include "movingaircraft.h"
+#include "scserver.h"
+#include "platform/msgbox.h"
+#include "simlink/fs6uipc.h"
+#include "simlink/ipcthread.h"
+#include "simlink/linksettings.h"
+#include "tests/app/mainfixture.h"
+#include "tests/simlink/simlinktest.h"
+
+namespace {
+
+// ---- the label and the angles of the own aircraft
+
+TEST(OwnAircraftDisplay, TitleAndAngles)
+{
+    struct Case {
+        const char* name;
+        double altitude, tas, magHeading;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"below the flight levels", 18099, 250, 90, "18099 250/90\u00B0"},
+        {"first flight level", 18100, 250, 90, "FL 181 250/90\u00B0"},
+        {"rounded", 35049, 449.6, 359.4, "FL 350 450/359\u00B0"},
+        {"on the ground", 0, 0, 0, "0 0/0\u00B0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OwnAircraftTitle(c.altitude, c.tas, c.magHeading), c.title) << c.name;
+
+    struct Angle {
+        long double in, out;
+    };
+    for (const Angle& a : {Angle{360, 360}, Angle{180 + 180, 360}, Angle{-10, 350}, Angle{725, 5}, Angle{0, 0}})
+        EXPECT_DOUBLE_EQ(static_cast<double>(NormalizeSymbolAngle(a.in)), static_cast<double>(a.out)) << a.in;
+
+    // A record as the link posts it: true heading 180 points the symbol at 360;
+    // wind from 255 magnetic with 15 east comes from 270 true.
+    TSimPositionRecord r{};
+    r.TrueHeading = 180000000;
+    r.MagneticHeading = 165000000;
+    r.MagneticVariation = 15000000;
+    r.WindDirection = 2550;
+    r.WindSpeed = 12;
+    r.Altitude = 181000;
+    r.TrueAirspeed = 4505;
+    const TOwnAircraftView v = OwnAircraftView(r);
+    EXPECT_DOUBLE_EQ(static_cast<double>(v.SymbolAngle), 360.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(v.WindAngle), 270.0);
+    EXPECT_EQ(v.WindSpeed, 12);
+    EXPECT_EQ(v.Title, "FL 181 450/165\u00B0");  // 450.5 rounds to even
+}
+
+// ---- the position the move command writes at 0x0560
+
+int64_t LatitudeByHand(int64_t LatTimes2, int64_t Sign)
+{
+    // lat x 10,001,750 / 90 x 2^32 with lat = LatTimes2 / 2, rounded half away.
+    const __int128 num = static_cast<__int128>(LatTimes2) * 10001750 * (static_cast<__int128>(1) << 32);
+    const __int128 den = 180;
+    return static_cast<int64_t>(Sign * ((num + den / 2) / den));
+}
+
+TEST(MoveToPosition, FixedPointBytes)
+{
+    // -33.5 degrees: round(-33.5 x 10,001,750 / 90 x 2^32).
+    EXPECT_EQ(FsuipcLatitude64(-33.5L), LatitudeByHand(67, -1));
+    EXPECT_EQ(FsuipcLatitude64(47.5L), LatitudeByHand(95, 1));
+    // -122.25 = -489/4 degrees: -489/1440 of 2^64.
+    const __int128 lon = ((static_cast<__int128>(489) << 64) + 720) / 1440;
+    EXPECT_EQ(FsuipcLongitude64(-122.25L), -static_cast<int64_t>(lon));
+    EXPECT_EQ(FsuipcLongitude64(90.0L), static_cast<int64_t>(1) << 62);
+    // 180 E lies on 2^63, which wraps to the bits of 180 W.
+    EXPECT_EQ(FsuipcLongitude64(180.0L), FsuipcLongitude64(-180.0L));
+
+    // Fraction first, then the integer part, each little-endian.
+    const auto bytes = FsuipcPositionBytes(-33.5L, 90.0L);
+    const auto lat = static_cast<uint64_t>(FsuipcLatitude64(-33.5L));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bytes[i], static_cast<uint8_t>(lat >> (8 * i))) << i;
+    const std::vector<uint8_t> lonBytes(bytes.begin() + 8, bytes.end());
+    EXPECT_EQ(lonBytes, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0x40}));
+}
+
+// ---- the window with the scripted server
+
+class MainSimLink : public TMainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        TMainWindowFixture::SetUp();
+        ASSERT_TRUE(server_.Start());
+        TMovingAircraft a;
+        a.TurnRate = 0;  // the aircraft stays where it is served
+        server_.AttachAircraft(a, 0);
+        PointLinkAt(server_.Port());
+    }
+    static void PointLinkAt(uint16_t Port)
+    {
+        TSimLinkSettings s;
+        s.FsuipcHost = "127.0.0.1";
+        s.FsuipcPort = Port;
+        SaveSimLinkSettings(s);
+    }
+    // A port nobody listens on.
+    static uint16_t DeadPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const uint16_t port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+    std::vector<TFsuipcScriptServer::TWrite> WritesTo(uint32_t Address)
+    {
+        std::vector<TFsuipcScriptServer::TWrite> found;
+        for (auto& w : server_.Writes())
+            if (w.Address == Address)
+                found.push_back(w);
+        return found;
+    }
+
+    TFsuipcScriptServer server_;
+    TScriptedMessageBoxes boxes_;
+};
+
+TEST_F(MainSimLink, LinkFromTheMenuShowsTheOwnAircraftAndStops)
+{
+    auto w = Start(800, 600);
+    QAction* link = w->Action("ActionIpcLink");
+    ASSERT_TRUE(link->isEnabled());
+    EXPECT_EQ(link->shortcut(), QKeySequence("Ctrl+9"));
+    EXPECT_TRUE(w->Action("ActionIpcMoveTo")->isEnabled());
+
+    link->trigger();
+    ASSERT_TRUE(link->isChecked());
+    ASSERT_NE(w->IpcThread(), nullptr);
+    EXPECT_EQ(w->SimConnectThread(), nullptr);
+    EXPECT_EQ(boxes_.Count(), 0u);
+    w->UpdateActions();
+    EXPECT_FALSE(w->Action("ActionIpcMoveTo")->isEnabled());
+    EXPECT_TRUE(w->Action("ActionIpcFlyTo")->isEnabled());
+
+    TGlobeLayer* layer = nullptr;
+    for (TGlobeLayer* l : w->Map->Layers())
+        if (l->Name() == "LocalAirCraft")
+            layer = l;
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->Objects().size(), 1u);
+    EXPECT_TRUE(layer->Visible());
+    EXPECT_TRUE(layer->Animated());
+    auto* aircraft = dynamic_cast<TGeoDataObject*>(layer->Objects().front());
+    ASSERT_NE(aircraft, nullptr);
+    // 47.45 N = 47 27' 00"; 122.31 W = 122 18' 36"; 5,000 ft, 150 kt, true 90, 15 E.
+    ASSERT_TRUE(WaitUntil([&] { return aircraft->Title != "LocalAircraft"; }));
+    EXPECT_EQ(aircraft->Title, "5000 150/75\u00B0");
+    const TGeoPoint p = aircraft->GetPoint(0);
+    EXPECT_NEAR(p.Latitude, 47 * 5400000 + 27 * 90000, 2);
+    EXPECT_NEAR(p.Longitude, -(122 * 5400000 + 18 * 90000 + 36 * 1500), 2);
+    EXPECT_EQ(p.Height, 27000000);
+    auto* presenter = dynamic_cast<TAircraftPresenter*>(aircraft->Presenter());
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_NEAR(static_cast<double>(presenter->SymbolAngle), 270.0, 1e-6);
+    EXPECT_NEAR(static_cast<double>(presenter->WindAngle), 270.0, 0.1);
+    EXPECT_EQ(presenter->WindSpeed, 12);
+    // The shadow follows the simulator's clock: 14:30 local, UTC 7 hours on.
+    EXPECT_TRUE(w->SimTime().Valid);
+    EXPECT_EQ(w->SimTime().Hour, 14);
+    EXPECT_EQ(w->SimTime().Minute, 30);
+    EXPECT_EQ(w->SimTime().ZoneOffsetMinutes, 420);
+
+    // Off: the thread is gone, the layer hidden, the queue emptied.
+    link->trigger();
+    EXPECT_FALSE(link->isChecked());
+    EXPECT_EQ(w->IpcThread(), nullptr);
+    EXPECT_FALSE(layer->Visible());
+    EXPECT_TRUE(w->Queue()->IsEmpty());
+
+    // On again, and the window closed with the link running: the thread ends first.
+    link->trigger();
+    ASSERT_NE(w->IpcThread(), nullptr);
+    const int reads = server_.Reads();
+    ASSERT_TRUE(WaitUntil([&] { return server_.Reads() > reads; }));
+    w.reset();
+    const int after = server_.Reads();
+    EXPECT_FALSE(WaitUntil([&] { return server_.Reads() > after + 1; }, 300));
+}
+
+TEST_F(MainSimLink, LinkWithNoSimulatorShowsTheErrorAndClearsTheMark)
+{
+    PointLinkAt(DeadPort());
+    auto w = Start(800, 600);
+    QAction* link = w->Action("ActionIpcLink");
+    link->trigger();
+    EXPECT_FALSE(link->isChecked());
+    EXPECT_EQ(w->IpcThread(), nullptr);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    const TMessageBoxCall box = boxes_.Last();
+    EXPECT_EQ(box.Text, "Cannot connect to Flight Simulator error #2\r(" + std::string(FsuipcResultText(2)) + ")");
+    EXPECT_EQ(box.Caption, w->AppTitle());
+    EXPECT_EQ(box.Flags & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
+}
+
+TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndSilent)
+{
+    TSimConnectScriptServer sc;
+    ASSERT_TRUE(sc.Start());
+    auto w = Start(800, 600);
+    QAction* link = w->Action("ActionIpcLink");
+    auto useSimConnect = [](uint16_t Port) {
+        TSimLinkSettings s = LoadSimLinkSettings();
+        s.SimConnectHost = "127.0.0.1";
+        s.SimConnectPort = Port;
+        SaveSimLinkSettings(s);
+    };
+
+    // Not reachable: no box, no thread, and the mark stays until chosen again.
+    useSimConnect(DeadPort());
+    link->trigger();
+    EXPECT_TRUE(link->isChecked());
+    EXPECT_EQ(w->SimConnectThread(), nullptr);
+    EXPECT_EQ(w->IpcThread(), nullptr);
+    link->trigger();
+    EXPECT_FALSE(link->isChecked());
+
+    useSimConnect(sc.Port());
+    link->trigger();
+    EXPECT_TRUE(link->isChecked());
+    EXPECT_NE(w->SimConnectThread(), nullptr);
+    EXPECT_EQ(w->IpcThread(), nullptr);
+    EXPECT_EQ(server_.Connections(), 0);
+    EXPECT_EQ(boxes_.Count(), 0u);
+    link->trigger();
+    EXPECT_EQ(w->SimConnectThread(), nullptr);
+}
+
+TEST_F(MainSimLink, MoveToWritesTheSelectedPosition)
+{
+    auto w = Start(800, 600);
+    QAction* move = w->Action("ActionIpcMoveTo");
+
+    // Nothing selected: the information box, and nothing reaches the server.
+    move->trigger();
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().Text, "No object is selected on map. Please select an object first");
+    EXPECT_EQ(boxes_.Last().Flags & 0xF0u, static_cast<unsigned>(MB_ICONINFORMATION));
+    EXPECT_TRUE(server_.Writes().empty());
+
+    TGlobeLayer* layer = w->Map->AddLayer("Picked");
+    auto* object = new TGeoDataObject(layer, "Picked", 1, nullptr);
+    object->SetPoint(0, MakeGeoPoint3D(90 * 5400000, static_cast<int32_t>(-33.5 * 5400000), 0));
+    w->Map->SetSelectedObject(object);
+    const std::vector<uint8_t> junk(128, 'x');  // the text must overwrite all of it
+    server_.Poke(0x3380, junk.data(), junk.size());
+    move->trigger();
+    EXPECT_EQ(boxes_.Count(), 1u);
+
+    // The server's offsets after the command (written in 4-byte pieces).
+    ASSERT_FALSE(WritesTo(0x0560).empty());
+    const auto expected = FsuipcPositionBytes(-33.5L, 90.0L);
+    EXPECT_EQ(server_.Peek(0x0560, 16), std::vector<uint8_t>(expected.begin(), expected.end()));
+    const std::vector<uint8_t> text = server_.Peek(0x3380, 128);
+    const std::string written(reinterpret_cast<const char*>(text.data()));
+    EXPECT_EQ(written.rfind("KVX moved aircraft at S33", 0), 0u) << written;
+    ASSERT_LT(written.size(), 128u);
+    EXPECT_EQ(std::vector<uint8_t>(text.begin() + written.size(), text.end()),
+              std::vector<uint8_t>(128 - written.size(), 0));
+    EXPECT_EQ(server_.Get<int16_t>(0x32FA), -1);
+
+    // No simulator: the error box.
+    PointLinkAt(DeadPort());
+    move->trigger();
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(boxes_.Last().Text, "Cannot link to Flight Simulator. Is it running?");
+    EXPECT_EQ(boxes_.Last().Flags & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
+}
+
+TEST_F(MainSimLink, TuneFrequencySendsTheSelectedNavaid)
+{
+    auto w = Start(800, 600);
+    TGlobeLayer* layer = w->Map->AddLayer("Navaids");
+    QAction* tune = w->Action("ActionTuneFrequency");
+
+    _tag_vor_rec vor{};
+    vor.Freq = 116800000;  // 116.80 MHz
+    auto* vorObject = new TVorObject(layer, nullptr);
+    vorObject->AssignRecord(vor);
+    _tag_ndb_rec ndb{};
+    ndb.Freq = 1234500000;  // 1234.5 kHz
+    auto* ndbObject = new TNdbObject(layer, nullptr);
+    ndbObject->AssignRecord(ndb);
+    _tag_ils_rec ils{};
+    ils.Freq = 110300000;  // 110.30 MHz
+    ils.Course = 32768;    // 180 true
+    ils.GlideSlopeLat = 47 * 5400000;
+    ils.GlideSlopeLon = -122 * 5400000;
+    auto* ilsObject = new TIlsObject(layer, nullptr);
+    ilsObject->AssignRecord(ils);
+
+    // Without the link there is nothing to tune through.
+    w->Map->SetSelectedObject(vorObject);
+    w->UpdateActions();
+    EXPECT_FALSE(tune->isEnabled());
+
+    w->Action("ActionIpcLink")->trigger();
+    ASSERT_NE(w->IpcThread(), nullptr);
+    w->UpdateActions();
+    EXPECT_TRUE(tune->isEnabled());
+    auto word = [](int v) { return std::vector<uint8_t>{static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; };
+    auto seen = [&](uint32_t Address, int Value) {
+        for (const auto& x : WritesTo(Address))
+            if (x.Bytes == word(Value))
+                return true;
+        return false;
+    };
+
+    tune->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return seen(0x0352, 0x1680); }));
+
+    w->Map->SetSelectedObject(ndbObject);
+    tune->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return seen(0x034C, 0x0234) && seen(0x0356, 0x0105); }));
+
+    // NAV1 with the localizer course turned by the variation at the glide slope.
+    long double v = w->MagVar().GetVariation(47, -122);
+    if (v > 180)
+        v -= 360;
+    const int course = static_cast<int>(std::lround(std::fmod(static_cast<double>(180 + v) + 360, 360)));
+    w->Map->SetSelectedObject(ilsObject);
+    tune->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return seen(0x0350, 0x1030) && seen(0x0C4E, course % 360); })) << course;
+
+    // Anything else tunes nothing.
+    server_.ClearWrites();
+    TGlobeObject* other = new TGeoDataObject(layer, "x", 1, nullptr);
+    w->Map->SetSelectedObject(other);
+    w->UpdateActions();
+    EXPECT_FALSE(tune->isEnabled());
+}
+
+}  // namespace
