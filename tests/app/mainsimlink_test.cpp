@@ -188,10 +188,12 @@ TEST_F(MainSimLink, LinkFromTheMenuShowsTheOwnAircraftAndStops)
     EXPECT_NEAR(static_cast<double>(presenter->SymbolAngle), 270.0, 1e-6);
     EXPECT_NEAR(static_cast<double>(presenter->WindAngle), 270.0, 0.1);
     EXPECT_EQ(presenter->WindSpeed, 12);
-    // The shadow follows the simulator's clock: 14:30 local, UTC 7 hours on.
+    // The shadow follows the simulator's clock: 14:30 local plus the served
+    // clock's 1,000 s is 14:46:40, UTC 7 hours on.
     EXPECT_TRUE(w->SimTime().Valid);
     EXPECT_EQ(w->SimTime().Hour, 14);
-    EXPECT_EQ(w->SimTime().Minute, 30);
+    EXPECT_EQ(w->SimTime().Minute, 46);
+    EXPECT_EQ(w->SimTime().Second, 40);
     EXPECT_EQ(w->SimTime().ZoneOffsetMinutes, 420);
 
     // Off: the thread is gone, the layer hidden, the queue emptied.
