@@ -1,4 +1,5 @@
 // The planner's executable: everything happens in PlannerMain.
+#include "app/frmipc.h"
 #include "app/lbdatamod.h"
 #include "app/main_startup.h"
 
@@ -8,5 +9,8 @@ int main(int argc, char** argv)
     // The logbook's data module lives for the whole run, after the main window.
     hooks.CreateLogbook = [](TfrmKvxMain&) { CreateLbDataModule(); };
     hooks.DestroyLogbook = [] { FreeLbDataModule(); };
+    // The in-flight panel too; it is freed before the main window.
+    hooks.CreateInFlightPanel = [](TfrmKvxMain&) { CreateIpcForm(); };
+    hooks.DestroyInFlightPanel = [] { FreeIpcForm(); };
     return PlannerMain(argc, argv, hooks);
 }

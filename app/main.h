@@ -527,6 +527,8 @@ public:
 
     // ---- simulator link (main_simlink.cpp)
     void mnuIpcLinkClick();
+    // SimConnect when its host is set, else FSUIPC lent to the in-flight panel.
+    void StartSimLink();
     // Ends and frees the running link thread, if any (also at shutdown).
     void StopSimLink();
     void mnuIpcMoveToClick();
@@ -534,6 +536,9 @@ public:
     // Tunes the selected VOR, ILS or NDB through the FSUIPC link.
     void ActionTuneFrequencyUpdate();
     void ActionTuneFrequencyExecute();
+    // Monitor: shows the in-flight panel while the FSUIPC link runs.
+    void ActionIpcGpsUpdate();
+    void ActionIpcGpsExecute();
     // WM_KVX_SIM_DATA from the FSUIPC link: moves the own aircraft.
     void WMSimData(LPARAM lParam);
     bool SimLinkOn() const;

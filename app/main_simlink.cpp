@@ -2,13 +2,15 @@
 // a link thread (SimConnect when a SimConnect host is set, else FSUIPC), the
 // stop used by the command and at shutdown, the move command that places the
 // simulator's aircraft on the selected map object through a one-shot FSUIPC
-// connection, and the own aircraft moved by the FSUIPC link's position posts.
+// connection, the own aircraft moved by the FSUIPC link's position posts,
+// and the Monitor command that shows the in-flight panel.
 // Everything here runs on the user-interface thread.
 #include <QAction>
 
 #include <algorithm>
 #include <cstring>
 
+#include "app/frmipc.h"
 #include "app/main.h"
 #include "app/simdisplay.h"
 #include "core/kvxutils.h"
@@ -62,13 +64,25 @@ void TfrmKvxMain::mnuIpcLinkClick()
     FAircraftLayer->SetVisible(on);
 
     if (!on) {
+        if (IpcForm) {
+            IpcForm->hide();
+            IpcForm->SetThread(nullptr);
+        }
         StopSimLink();
         if (FQueue)
             FQueue->Clear();
         FSimTime = TSimTime{};
         RedrawMap();
+        UpdateActions();
         return;
     }
+    StartSimLink();
+    UpdateActions();
+}
+
+void TfrmKvxMain::StartSimLink()
+{
+    HWND panel = IpcForm ? IpcForm->Handle() : nullptr;
 
     StopSimLink();
     auto sc = std::make_unique<TSimConnectThread>(true);
@@ -76,7 +90,7 @@ void TfrmKvxMain::mnuIpcLinkClick()
         // A SimConnect host is named: that link, silently; the mark stays
         // set even when the simulator cannot be reached.
         sc->SetPriority(tpLower);
-        sc->SetWindows(Handle(), nullptr);
+        sc->SetWindows(Handle(), panel);
         sc->SetInterval(kLinkIntervalMs);
         if (sc->Open()) {
             sc->Resume();
@@ -88,7 +102,7 @@ void TfrmKvxMain::mnuIpcLinkClick()
 
     auto ipc = std::make_unique<TIpcThread>(true);
     ipc->SetPriority(tpLower);
-    ipc->SetWindows(nullptr, Handle());
+    ipc->SetWindows(panel, Handle());
     ipc->SetInterval(kLinkIntervalMs);
     if (!ipc->Open()) {
         const uint32_t code = ipc->ResultCode();
@@ -98,6 +112,8 @@ void TfrmKvxMain::mnuIpcLinkClick()
         Action("ActionIpcLink")->setChecked(false);
         return;
     }
+    if (IpcForm)
+        IpcForm->SetThread(ipc.get());
     ipc->Resume();
     FIpcThread = ipc.release();
 }
@@ -113,6 +129,9 @@ void TfrmKvxMain::StopSimLink()
         FSimConnectThread = nullptr;
     }
     if (FIpcThread) {
+        // The panel borrows the thread: it lets go first.
+        if (IpcForm && IpcForm->Thread() == FIpcThread)
+            IpcForm->SetThread(nullptr);
         FIpcThread->Terminate();
         FIpcThread->WaitFor();
         delete FIpcThread;
@@ -182,6 +201,20 @@ void TfrmKvxMain::ActionTuneFrequencyUpdate()
     const bool navaid = dynamic_cast<const TVorObject*>(selected) || dynamic_cast<const TIlsObject*>(selected) ||
                         dynamic_cast<const TNdbObject*>(selected);
     Action("ActionTuneFrequency")->setEnabled(navaid && FIpcThread);
+}
+
+void TfrmKvxMain::ActionIpcGpsUpdate()
+{
+    Action("ActionIpcGps")->setEnabled(IpcForm && FIpcThread);
+}
+
+void TfrmKvxMain::ActionIpcGpsExecute()
+{
+    if (!FIpcThread || !IpcForm)
+        return;
+    IpcForm->show();
+    IpcForm->raise();
+    IpcForm->activateWindow();
 }
 
 void TfrmKvxMain::ActionTuneFrequencyExecute()

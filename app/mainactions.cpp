@@ -669,6 +669,7 @@ void TfrmKvxMain::ConnectActions()
     on("ActionIpcMoveTo", [this] { mnuIpcMoveToClick(); });
     on("ActionIpcFlyTo", [this] { mnuIpcFlyToClick(); });
     on("ActionTuneFrequency", [this] { ActionTuneFrequencyExecute(); });
+    on("ActionIpcGps", [this] { ActionIpcGpsExecute(); });
     // F1 anywhere in the program asks for the main help context.
     auto* help = new QAction(this);
     help->setObjectName("HelpKey");
@@ -704,6 +705,7 @@ void TfrmKvxMain::UpdateActions()
     Action("ActionIpcMoveTo")->setEnabled(!linkOn);
     Action("ActionIpcFlyTo")->setEnabled(linkOn);
     ActionTuneFrequencyUpdate();
+    ActionIpcGpsUpdate();
 }
 
 // ---------------------------------------------------------------------------

@@ -109,6 +109,9 @@ QString PlatformFontFamily(std::string_view faceName)
         return QStringLiteral("Liberation Serif");
     if (SameTextAscii(faceName, "Courier New"))
         return QStringLiteral("Liberation Mono");
+    // Faces Linux does not ship: a user-interface face and a display face.
+    if (SameTextAscii(faceName, "Tahoma") || SameTextAscii(faceName, "Glass Gauge"))
+        return QStringLiteral("DejaVu Sans");
     return QString::fromUtf8(faceName.data(), static_cast<qsizetype>(faceName.size()));
 }
 

@@ -9,8 +9,9 @@
 
 // True for a face whose character codes stand for symbols (WingDings, any case).
 bool IsSymbolFontName(std::string_view faceName);
-// The family to ask the font database for: "Liberation Sans" for "Arial", the
-// symbol family for a symbol font, other names unchanged.
+// The family to ask the font database for: "Liberation Sans" for "Arial",
+// "DejaVu Sans" for "Tahoma" and the gauge face "Glass Gauge", the symbol
+// family for a symbol font, other names unchanged.
 QString PlatformFontFamily(std::string_view faceName);
 // The text with every symbol-font character code (0x20-0xFF, given as the
 // Latin-1 or Windows-1252 character of that code, or in the symbol font's

@@ -4,8 +4,9 @@
 # scratch data folder and runs tools/screens, which plans a flight and saves
 # one picture per projection, the profile window and a page of the printed
 # plan into docs/screenshots/, then tools/dbscreens, which pictures the
-# database window and the navaid panels, then tools/lbscreens (the logbook)
-# and tools/wizscreens (the database builder).
+# database window and the navaid panels, then tools/lbscreens (the logbook),
+# tools/wizscreens (the database builder) and tools/simscreens (the
+# simulator link and its panel).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -53,3 +54,13 @@ KVX_DATA_DIR="$scratch/lbdata" xvfb-run -a -s "-screen 0 1280x860x24" build/tool
 # The database builder's pictures: the sample as an FSX installed under Wine.
 mkdir -p "$scratch/wizdata"
 KVX_DATA_DIR="$scratch/wizdata" xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/wizscreens docs/screenshots "$scratch/sample"
+
+# The simulator link: the scripted simulator serves its aircraft near Seattle
+# while simscreens switches the link on and shows the in-flight panel.
+build/tools/simserver >/dev/null &
+simserver=$!
+sleep 1
+status=0
+xvfb-run -a -s "-screen 0 1280x860x24" build/tools/screens/simscreens docs/screenshots || status=$?
+kill "$simserver"
+exit "$status"

@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/frmipc.h"
+#include "app/ipcpages.h"
 #include "app/main.h"
 #include "app/simdisplay.h"
+#include "core/kvxstore.h"
 #include "core/magvar.h"
 #include "core/navdbrec.h"
 #include "fsuipcserver.h"
@@ -119,6 +126,11 @@ protected:
         a.TurnRate = 0;  // the aircraft stays where it is served
         server_.AttachAircraft(a, 0);
         PointLinkAt(server_.Port());
+    }
+    void TearDown() override
+    {
+        FreeIpcForm();
+        TMainWindowFixture::TearDown();
     }
     static void PointLinkAt(uint16_t Port)
     {
@@ -366,3 +378,73 @@ TEST_F(MainSimLink, TuneFrequencySendsTheSelectedNavaid)
 }
 
 }  // namespace
+
+// The in-flight panel lent the link: the served values on its pages, the
+// switches stored earlier sent as it is shown, keep-centred moving the map,
+// the confirmed angle reaching the thread, and the panel let go when the
+// link goes off.
+TEST_F(MainSimLink, PanelShowsTheServedAircraftAndSteersTheLink)
+{
+    {
+        TDataStore store;
+        store.WriteBool("IpcForm", "chkAutoFly", true);
+    }
+    auto w = StartFlatMap(8, 50);
+    CreateIpcForm();
+    QAction* monitor = w->Action("ActionIpcGps");
+    EXPECT_FALSE(monitor->isEnabled());
+    w->Action("ActionIpcLink")->trigger();
+    ASSERT_NE(w->IpcThread(), nullptr);
+    EXPECT_EQ(IpcForm->Thread(), w->IpcThread());
+    ASSERT_TRUE(monitor->isEnabled());
+    monitor->trigger();
+    EXPECT_TRUE(IpcForm->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return w->IpcThread()->State().AutoFly; }));
+
+    // Day 172 of 2024 is 20 June; 5,000 ft, 140 kt indicated, 15 E, 5 C.
+    ASSERT_TRUE(WaitUntil([&] { return IpcForm->Sample().Year == 2024; }));
+    std::map<std::string, std::string> cells;
+    for (const TPanelCell& c : Info1Cells(IpcForm->Sample()))
+        cells[c.Label] = c.Value;
+    EXPECT_EQ(cells["ALT"], "5000F 1524m");
+    EXPECT_EQ(cells["IAS"], "140.0");
+    EXPECT_EQ(cells["MAGVAR"], "15.0\u00B0");
+    EXPECT_EQ(cells["OAT"], "41F 5C");
+    EXPECT_EQ(cells["LAT"].rfind("N47 27 ", 0), 0u) << cells["LAT"];
+    EXPECT_EQ(Info1DateLine(IpcForm->Sample()).substr(0, 10), "2024-06-20");
+    // The repaint messages paint the page: green values on black.
+    const auto greenPixels = [] {
+        const QImage& b = IpcForm->Bitmap();
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                n += b.pixelColor(x, y) == QColor(0, 255, 0);
+        return n;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return greenPixels() > 100; }));
+
+    // Keep centred: the map comes to the aircraft (47.45 N, 122.31 W).
+    IpcForm->btnAssist->click();
+    IpcForm->chkCenterOnMap->click();
+    ASSERT_TRUE(WaitUntil([&] { return w->IpcThread()->State().CenterOnMap; }));
+    server_.AdvanceAircraft(10);  // the link centres every five simulator seconds
+    TGeoPoint centre{};
+    EXPECT_TRUE(WaitUntil([&] {
+        return w->Map->PixelToGeo(w->Map->width() / 2, w->Map->height() / 2, centre) &&
+               std::abs(centre.Latitude - 47.45 * 5400000) < 0.05 * 5400000 &&
+               std::abs(centre.Longitude + 122.31 * 5400000) < 0.1 * 5400000;
+    }));
+
+    // The angle goes only when confirmed.
+    for (int i = 0; i < 25; ++i)
+        IpcForm->btnIncreaseFpaClick();
+    EXPECT_EQ(w->IpcThread()->State().FpaAngle, 0.0);
+    IpcForm->btnConfirmFpa->click();
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(w->IpcThread()->State().FpaAngle - 2.5) < 1e-9; }));
+
+    w->Action("ActionIpcLink")->trigger();
+    EXPECT_FALSE(IpcForm->isVisible());
+    EXPECT_EQ(IpcForm->Thread(), nullptr);
+    EXPECT_FALSE(monitor->isEnabled());
+    FreeIpcForm();
+}

@@ -486,6 +486,8 @@ TEST(SymbolFont, CodesBecomeUnicodeSymbols)
     EXPECT_FALSE(IsSymbolFontName("Arial"));
     EXPECT_EQ(PlatformFontFamily("ARIAL"), "Liberation Sans");
     EXPECT_EQ(PlatformFontFamily("WingDings"), "DejaVu Sans");
+    EXPECT_EQ(PlatformFontFamily("Tahoma"), "DejaVu Sans");
+    EXPECT_EQ(PlatformFontFamily("Glass Gauge"), "DejaVu Sans");
     EXPECT_EQ(PlatformFontFamily("Verdana"), "Verdana");
 }
 
