@@ -14,6 +14,7 @@
 #include "fuzzutil.h"
 #include "map/map_color_scheme.h"
 #include "map/mapcolors.h"
+#include "platform/cp1252.h"
 
 namespace {
 
@@ -28,49 +29,11 @@ struct TReadScheme {
     bool operator==(const TReadScheme& o) const;
 };
 
-// Whether the text is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size())
-                return false;
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // A name that is not UTF-8 cannot survive a change of the file's encoding;
 // only the input can have put one there.
 bool TReadScheme::operator==(const TReadScheme& o) const
 {
-    return (Name == o.Name || !IsUtf8(Name)) && Good == o.Good &&
+    return (Name == o.Name || !IsWellFormedUtf8(Name)) && Good == o.Good &&
            (!Good || std::memcmp(&Colors, &o.Colors, sizeof Colors) == 0);
 }
 

@@ -78,46 +78,6 @@ bool IsSingleByteWesternEncoding(const std::string& encoding)
     return e == "iso-8859-1" || e == "windows-1252" || e == "cp1252" || e == "latin1";
 }
 
-// True when the bytes are well-formed UTF-8 (no stray continuation byte, no
-// sequence cut short, overlong or beyond U+10FFFF, no surrogate).
-bool IsWellFormedUtf8(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int more = 0;
-        char32_t code = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-            code = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            code = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            code = b & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= static_cast<size_t>(more))
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (c & 0x3F);
-        }
-        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += static_cast<size_t>(more) + 1;
-    }
-    return true;
-}
-
 // True when the file starts as UTF-16 or UTF-32 text: a byte-order mark of
 // either, or a zero byte among the first four (an XML file starts with '<'
 // or a blank, so in those encodings a zero byte comes before or after it).

@@ -64,6 +64,16 @@ char32_t Cp1252ToUnicode(unsigned char byte)
     return byte;
 }
 
+bool IsWellFormedUtf8(std::string_view bytes)
+{
+    size_t i = 0;
+    char32_t cp = 0;
+    while (i < bytes.size())
+        if (!DecodeUtf8(bytes, i, cp))
+            return false;
+    return true;
+}
+
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;

@@ -12,5 +12,8 @@ KVXPLATFORM_API std::string Cp1252ToUtf8(std::string_view bytes);
 // UTF-8 to Windows-1252; characters outside the code page and malformed
 // UTF-8 become "?".
 KVXPLATFORM_API std::string Utf8ToCp1252(std::string_view utf8);
+// True when the bytes are well-formed UTF-8: no stray continuation byte, no
+// sequence cut short, overlong, beyond U+10FFFF or a surrogate.
+KVXPLATFORM_API bool IsWellFormedUtf8(std::string_view bytes);
 // The Unicode code point of one Windows-1252 byte.
 KVXPLATFORM_API char32_t Cp1252ToUnicode(unsigned char byte);

@@ -36,3 +36,28 @@ TEST(Cp1252, OutsideTheCodePageBecomesQuestionMark)
     EXPECT_EQ(Utf8ToCp1252("x\xC3"), "x?");                       // truncated sequence
     EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???");               // encoded surrogate
 }
+
+TEST(Utf8, WellFormedOnly)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ascii with a zero byte", std::string("ab\0c", 4), true},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"highest code point", "\xF4\x8F\xBF\xBF", true},
+        {"Windows-1252 e acute", "caf\xE9", false},
+        {"stray continuation byte", "\x80", false},
+        {"sequence cut short at the end", "\xE2\x82", false},
+        {"continuation missing in the middle", "\xC3" "a", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.wellFormed) << c.name;
+}
