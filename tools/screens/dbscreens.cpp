@@ -30,21 +30,6 @@
 #include "plan/ui/find.h"
 #include "platform/dialogs.h"
 
-namespace {
-
-
-bool Save(const QPixmap& Shot, const std::string& File)
-{
-    if (Shot.isNull() || !Shot.save(QString::fromStdString(File))) {
-        std::fprintf(stderr, "dbscreens: cannot save %s\n", File.c_str());
-        return false;
-    }
-    std::printf("Written %s\n", File.c_str());
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -85,8 +70,8 @@ int main(int argc, char** argv)
         Main.ShowMapScale();
         Settle(1500);
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-        if (!Save(screen.copy(0, 0, Main.frameGeometry().width(), Main.frameGeometry().height()),
-                  outDir + "/NavPanels.png"))
+        if (!SavePicture(screen.copy(0, 0, Main.frameGeometry().width(), Main.frameGeometry().height()),
+                  outDir + "/NavPanels.png", "dbscreens"))
             ++failures;
 
         const TModalRunner previous = SetModalRunner([&](QDialog& d) {
@@ -109,7 +94,7 @@ int main(int argc, char** argv)
             form->lstNavaidsClick();
             form->lstNavaids->scrollTo(form->lstNavaids->currentIndex());
             Settle(1000);
-            if (!Save(form->grab(), outDir + "/Database.png"))
+            if (!SavePicture(form->grab(), outDir + "/Database.png", "dbscreens"))
                 ++failures;
             return int(QDialog::Rejected);
         });

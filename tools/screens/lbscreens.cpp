@@ -26,15 +26,6 @@
 
 namespace {
 
-bool Save(const QPixmap& Shot, const std::string& File)
-{
-    if (Shot.isNull() || !Shot.save(QString::fromStdString(File))) {
-        std::fprintf(stderr, "lbscreens: cannot save %s\n", File.c_str());
-        return false;
-    }
-    std::printf("Written %s\n", File.c_str());
-    return true;
-}
 
 // A made-up pilot and three flights of the sample region.
 bool FillLogbook()
@@ -116,7 +107,7 @@ int main(int argc, char** argv)
             Dialog.show();
             Settle(600);
             const char* name = dynamic_cast<TfrmLbReport*>(&Dialog) ? "/LogbookReport.png" : "/Logbook.png";
-            if (!Save(Dialog.grab(), outDir + name))
+            if (!SavePicture(Dialog.grab(), outDir + name, "lbscreens"))
                 ++failures;
             Dialog.hide();
             return int(QDialog::Rejected);

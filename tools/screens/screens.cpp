@@ -138,13 +138,9 @@ int main(int argc, char** argv)
             Settle(1500);
             const std::string file = outDir + "/" + Name + ".png";
             const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-            if (shot.isNull() || !shot.copy(0, 0, Main.frameGeometry().width(), Main.frameGeometry().height())
-                                       .save(QString::fromStdString(file))) {
-                std::fprintf(stderr, "screens: cannot save %s\n", file.c_str());
+            if (!SavePicture(shot.copy(0, 0, Main.frameGeometry().width(), Main.frameGeometry().height()), file,
+                             "screens"))
                 ++failures;
-            } else {
-                std::printf("Written %s\n", file.c_str());
-            }
         };
         // The window as it opens: the whole world on the base map.
         shoot("Start");
@@ -184,12 +180,8 @@ int main(int argc, char** argv)
                     Dialog.show();
                     Settle(1500);
                     const std::string file = outDir + "/Profile.png";
-                    if (!Dialog.grab().save(QString::fromStdString(file))) {
-                        std::fprintf(stderr, "screens: cannot save %s\n", file.c_str());
+                    if (!SavePicture(Dialog.grab(), file, "screens"))
                         ++failures;
-                    } else {
-                        std::printf("Written %s\n", file.c_str());
-                    }
                     return int(QDialog::Rejected);
                 });
                 Main.Action("ActionProfile")->trigger();

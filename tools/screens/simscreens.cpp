@@ -59,12 +59,8 @@ int main(int argc, char** argv)
         Settle(1500);
         const QPixmap shot = QApplication::primaryScreen()->grabWindow(0, 0, 0, 1260, 820);
         const std::string file = outDir + "/InFlight.png";
-        if (shot.isNull() || !shot.save(QString::fromStdString(file))) {
-            std::fprintf(stderr, "simscreens: cannot save %s\n", file.c_str());
+        if (!SavePicture(shot, file, "simscreens"))
             ++failures;
-        } else {
-            std::printf("Written %s\n", file.c_str());
-        }
         Main.Action("ActionIpcLink")->trigger();
         Main.close();
     };

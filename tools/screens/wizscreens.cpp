@@ -31,15 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Save(const QPixmap& Shot, const std::string& File)
-{
-    if (Shot.isNull() || !Shot.save(QString::fromStdString(File))) {
-        std::fprintf(stderr, "wizscreens: cannot save %s\n", File.c_str());
-        return false;
-    }
-    std::printf("Written %s\n", File.c_str());
-    return true;
-}
 
 // A prefix with drive C: and the sample linked in as C:\FSX, registered
 // as FSX's setup folder for all users.
@@ -79,7 +70,7 @@ int main(int argc, char** argv)
     auto shoot = [&](QWidget& Window, const char* Name) {
         Window.show();
         Settle(600);
-        if (!Save(Window.grab(), outDir + "/" + Name))
+        if (!SavePicture(Window.grab(), outDir + "/" + Name, "wizscreens"))
             ++failures;
     };
 
