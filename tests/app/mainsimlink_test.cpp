@@ -139,15 +139,6 @@ protected:
         s.FsuipcPort = Port;
         SaveSimLinkSettings(s);
     }
-    // A port nobody listens on.
-    static uint16_t DeadPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const uint16_t port = probe.serverPort();
-        probe.close();
-        return port;
-    }
     std::vector<TFsuipcScriptServer::TWrite> WritesTo(uint32_t Address)
     {
         std::vector<TFsuipcScriptServer::TWrite> found;
@@ -227,7 +218,7 @@ TEST_F(MainSimLink, LinkFromTheMenuShowsTheOwnAircraftAndStops)
 
 TEST_F(MainSimLink, LinkWithNoSimulatorShowsTheErrorAndClearsTheMark)
 {
-    PointLinkAt(DeadPort());
+    PointLinkAt(ClosedPort());
     auto w = Start(800, 600);
     QAction* link = w->Action("ActionIpcLink");
     link->trigger();
@@ -254,7 +245,7 @@ TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndSilent)
     };
 
     // Not reachable: no box, no thread, and the mark stays until chosen again.
-    useSimConnect(DeadPort());
+    useSimConnect(ClosedPort());
     link->trigger();
     EXPECT_TRUE(link->isChecked());
     EXPECT_EQ(w->SimConnectThread(), nullptr);
@@ -307,7 +298,7 @@ TEST_F(MainSimLink, MoveToWritesTheSelectedPosition)
     EXPECT_EQ(server_.Get<int16_t>(0x32FA), -1);
 
     // No simulator: the error box.
-    PointLinkAt(DeadPort());
+    PointLinkAt(ClosedPort());
     move->trigger();
     ASSERT_EQ(boxes_.Count(), 2u);
     EXPECT_EQ(boxes_.Last().Text, "Cannot link to Flight Simulator. Is it running?");
