@@ -145,6 +145,7 @@ class TfrmKvxMain : public QMainWindow,
                     public IStatusCaption {
     Q_OBJECT
     friend class TMainMapHost;
+    friend class TMainDbHost;
 
 public:
     // FormCreate: every step of the window's creation, the map layers and

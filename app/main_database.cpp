@@ -54,6 +54,20 @@ public:
     void CenterMapOn(int32_t Longitude, int32_t Latitude) override { w_.CenterMapOn(Longitude, Latitude); }
     uint8_t CoordinateFormat() override { return w_.CoordinateFormat(); }
     QObject* LegList() override { return w_.lstPlan; }
+    bool AskXmlExportFile(const std::string& InitialFolder, std::string& FileName) override
+    {
+        TfrmKvxMain::TFileDialogRequest request;
+        request.ObjectName = "SaveDialog";
+        request.Filter = "XML files (*.xml)|*.xml|All files (*.*)|*.*";
+        request.DefaultExt = "xml";
+        request.Save = true;
+        request.InitialFolder = InitialFolder;
+        TfrmKvxMain::TFileDialogAnswer answer;
+        if (!w_.AskForFiles(request, answer))
+            return false;
+        FileName = answer.Files.front();
+        return true;
+    }
 
 private:
     TfrmKvxMain& w_;

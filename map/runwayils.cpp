@@ -28,10 +28,11 @@ bool WithinDegrees(long double A, long double B, long double Limit)
     return std::fabs(ReduceAngle(A - B)) < Limit;
 }
 
-} // namespace
-
-int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighIndex, long double Latitude,
-                  long double Longitude, long double RangeFt, long double Heading)
+// The search over the layer positions that Next gives in ascending order
+// (Next returns false when there are no more).
+template <class TNext>
+int SearchRunwayIls(const TGlobeLayer& Layer, TNext&& Next, int32_t& LowIndex, int32_t& HighIndex,
+                    long double Latitude, long double Longitude, long double RangeFt, long double Heading)
 {
     LowIndex = -1;
     HighIndex = -1;
@@ -41,7 +42,10 @@ int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighInde
         opposite -= 360;
 
     const auto& objects = Layer.Objects();
-    for (int32_t i = 0; i < static_cast<int32_t>(objects.size()); ++i) {
+    int32_t i = 0;
+    while (Next(i)) {
+        if (i < 0 || i >= static_cast<int32_t>(objects.size()))
+            continue;
         const auto* ils = dynamic_cast<const TIlsObject*>(objects[static_cast<size_t>(i)]);
         if (!ils)
             continue;
@@ -65,4 +69,26 @@ int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighInde
             (opposite >= 180 ? HighIndex : LowIndex) = i;
     }
     return (LowIndex != -1 ? 1 : 0) + (HighIndex != -1 ? 1 : 0);
+}
+
+} // namespace
+
+int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighIndex, long double Latitude,
+                  long double Longitude, long double RangeFt, long double Heading)
+{
+    const int32_t count = static_cast<int32_t>(Layer.Objects().size());
+    int32_t next = 0;
+    return SearchRunwayIls(
+        Layer, [&next, count](int32_t& i) { return next < count ? (i = next++, true) : false; }, LowIndex, HighIndex,
+        Latitude, Longitude, RangeFt, Heading);
+}
+
+int FindRunwayIlsAmong(const TGlobeLayer& Layer, const std::vector<int32_t>& Positions, int32_t& LowIndex,
+                       int32_t& HighIndex, long double Latitude, long double Longitude, long double RangeFt,
+                       long double Heading)
+{
+    size_t next = 0;
+    return SearchRunwayIls(
+        Layer, [&next, &Positions](int32_t& i) { return next < Positions.size() ? (i = Positions[next++], true) : false; },
+        LowIndex, HighIndex, Latitude, Longitude, RangeFt, Heading);
 }

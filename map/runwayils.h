@@ -3,6 +3,7 @@
 // panel and the database window share it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class TGlobeLayer;
 
@@ -23,3 +24,9 @@ class TGlobeLayer;
 // is found. The result is the number of indexes found, 0 to 2.
 int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighIndex, long double Latitude,
                   long double Longitude, long double RangeFt, long double Heading);
+// The same search over the ILS at Positions of the layer only, in the
+// order given (ascending, so that the layer's order decides as above).
+// Callers that search many runways pass the ILS near each one.
+int FindRunwayIlsAmong(const TGlobeLayer& Layer, const std::vector<int32_t>& Positions, int32_t& LowIndex,
+                       int32_t& HighIndex, long double Latitude, long double Longitude, long double RangeFt,
+                       long double Heading);

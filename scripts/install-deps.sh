@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev
   libclang-rt-14-dev libfuzzer-14-dev libtsan2
   fonts-liberation2 fonts-dejavu-core xvfb xauth poppler-utils
+  libxml2-utils
 )
 
 missing=()

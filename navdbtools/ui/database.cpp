@@ -25,6 +25,7 @@
 #include <iterator>
 
 #include "core/kvxconst.h"
+#include "core/kvxstore.h"
 #include "core/ui/editlistbox.h"
 #include "map/globetypes.h"
 #include "map/maplayer.h"
@@ -325,8 +326,7 @@ void TfrmKvxDb::CreateMenus()
     popExportCsv = action(popExport, "popExportCsv", "&Comma delimited file",
                           "Export database to a CSV file (MS Excel compatible)");
     popExportXml = action(popExport, "popExportXml", "&Xml", "Export database to XML");
-    for (QAction* a : popExport->actions())
-        a->setEnabled(false);
+    ConnectExports();
 
     connect(popCenterOn, &QAction::triggered, this, &TfrmKvxDb::popCenterOnClick);
     for (QAction* a : {popAddxAsLast, lstPopAddAsLast})

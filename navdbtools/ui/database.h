@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "navdbtools/navrows.h"
@@ -27,7 +28,10 @@ class QPushButton;
 class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCustomIniFile;
 class TDataStore;
+struct TCsvSetupOptions;
+struct TDbExportContext;
 class TFlightPlanObject;
 class TGlobeLayer;
 class TMagVar;
@@ -49,6 +53,14 @@ public:
     // The list of legs, whose change notifications are held while the
     // window appends a navaid to the plan (nullptr: none).
     virtual QObject* LegList() = 0;
+    // The XML export's file: the main window's save dialog for XML files,
+    // started in InitialFolder. False when cancelled (or without a dialog).
+    virtual bool AskXmlExportFile(const std::string& InitialFolder, std::string& FileName)
+    {
+        (void)InitialFolder;
+        (void)FileName;
+        return false;
+    }
 };
 
 // The rows of lstNavaids: text and kind icon of each row's navaid.
@@ -96,8 +108,7 @@ public:
     QMenu* popSendToPlan;
     QAction* popAddxAsLast;
     QAction* popInsertBefore;
-    // The database exports, in menu order. Each stays disabled until its
-    // export is connected to it (then enabled by whoever connects it).
+    // The database exports, in menu order (dbexport_ui.cpp).
     QMenu* popExport;
     QAction* popExportAvioGrasf;
     QAction* popExportRadarContact;
@@ -155,6 +166,13 @@ public:
     void popInsertBeforeClick();
     void btnExportClick();
     void btnCancelClick();
+    void popExportAvioGrasfClick();
+    void popExportRadarContactClick();
+    void popExport767PicClick();
+    void popExportSbClick();
+    void popExportNavDashClick();
+    void popExportCsvClick();
+    void popExportXmlClick();
 
 protected:
     void changeEvent(QEvent* Event) override;
@@ -167,6 +185,36 @@ private:
     void BuildList();
     // The plan takes the selected navaid at Index (LegCount() appends).
     void InsertSelected(int Index, bool HoldLegList);
+
+    // ---- the exports (dbexport_ui.cpp)
+    void ConnectExports();
+    // The settings store lent by the main window, or one of the window's own.
+    TCustomIniFile& ExportStore();
+    // The setup dialog for an export (csb* flags); false when cancelled.
+    bool RunExportSetup(const std::string& SetupName, unsigned Boxes, unsigned Disabled, unsigned Hidden,
+                        TCsvSetupOptions& Options);
+    // The folder picker started on the folder kept under Section/Key; the
+    // chosen folder with its trailing "/".
+    bool ChooseExportFolder(const std::string& Section, const std::string& Key, std::string& Folder);
+    TDbExportContext ExportContext(bool MapViewOnly);
+    // When an export shows the hourglass.
+    enum THourglass { hgNone, hgWhileWriting, hgFromPicker };
+    // An export into a folder: its setup (csb* flags), where its last
+    // folder is kept and whether before or after the files are written,
+    // and its writer. Csv sets ExportFlags from the choices.
+    struct TFolderExport {
+        std::string SetupName;
+        unsigned Boxes;
+        unsigned Disabled;
+        const char* Section;
+        const char* Key;
+        bool StoreBefore;
+        THourglass Hourglass;
+        bool Csv;
+        std::function<void(const TDbExportContext&, const std::string& Folder, const TCsvSetupOptions&)> Write;
+    };
+    void ExportToFolder(const TFolderExport& Export);
+    std::unique_ptr<TDataStore> ownStore_;
 
     std::string FSearchText;
     int32_t FSearchMode = 0;

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include "core/kvxutils.h"
 #include "plan/ui/dlgctrls.h"
 #include "platform/dialogs.h"
 
@@ -156,7 +157,9 @@ bool ExecuteCsvSetup(QWidget* Owner, TCustomIniFile& Store, const TCsvSetupConfi
     if (RunModal(form) != QDialog::Accepted)
         return false;
     TCsvSetupOptions chosen = form.Options();
-    // An empty separator would run the fields together.
+    // Blanks around the separator are dropped; an empty separator would
+    // run the fields together.
+    chosen.FieldSeparator = TrimText(chosen.FieldSeparator);
     if (chosen.FieldSeparator.size() != 1)
         chosen.FieldSeparator = ";";
     SaveCsvSetupOptions(Store, Config.SetupName, Config.Boxes, chosen);
