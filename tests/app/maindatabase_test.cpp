@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -363,19 +364,40 @@ TEST_F(MainDatabase, InsertBeforeOnAnEmptyPlanAppends)
     EXPECT_EQ(LegIdents(*w), (V{"FFM"}));
 }
 
-TEST_F(MainDatabase, ExportMenuHoldsTheSevenExportsDisabled)
+TEST_F(MainDatabase, ExportMenuHoldsTheSevenExports)
 {
     auto w = Start();
-    OpenWindow("ActionViewDatabase", [](TfrmKvxDb& form) {
+    TTempDir dir;
+    QStringList filters;
+    QString suffix;
+    OpenWindow("ActionViewDatabase", [&](TfrmKvxDb& form) {
         V names;
         for (QAction* a : form.popExport->actions()) {
             names.push_back(a->objectName().toStdString());
-            EXPECT_FALSE(a->isEnabled()) << names.back();
+            EXPECT_TRUE(a->isEnabled()) << names.back();
         }
         EXPECT_EQ(names, (V{"popExportAvioGrasf", "popExportRadarContact", "popExport767Pic", "popExportSb",
                             "popExportNavDash", "popExportCsv", "popExportXml"}));
         EXPECT_EQ(form.popExportCsv->text(), "&Comma delimited file");
+
+        // The XML export asks for its file in the main window's save dialog.
+        TAnswerDialogs answers([&](QDialog& d) {
+            auto* files = dynamic_cast<QFileDialog*>(&d);
+            if (!files)
+                return int(QDialog::Accepted);  // the export's setup: every kind
+            filters = files->nameFilters();
+            suffix = files->defaultSuffix();
+            files->setDirectory(QString::fromStdString(dir.Path()));
+            files->selectFile(QString::fromStdString(dir.File("world.xml")));
+            return int(QDialog::Accepted);
+        });
+        form.popExportXml->trigger();
+        EXPECT_EQ(answers.Runs, 2);
     });
+    EXPECT_EQ(filters.value(0).toStdString().rfind("XML files", 0), 0u) << filters.join("|").toStdString();
+    EXPECT_EQ(suffix, "xml");
+    EXPECT_EQ(ListFolder(dir.Path()), (V{"world.xml", "world.xsd"}));
+    EXPECT_NE(ReadFileText(dir.File("world.xml")).find("<AIRPORT id=\"EDDF\""), std::string::npos);
 }
 
 TEST_F(MainDatabase, SaveDatabaseWritesWhatTheLoaderReadsBack)
