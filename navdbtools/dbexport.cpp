@@ -70,7 +70,7 @@ std::string FormatExportTime(const TLocalDateTime& Time)
                   {Time.Year, Time.Month, Time.Day, Time.Hour, Time.Minute, Time.Second});
 }
 
-TExportFile::TExportFile(std::string Path, size_t BufferSize)
+TDbExportFile::TDbExportFile(std::string Path, size_t BufferSize)
     : path_(std::move(Path)), writer_(std::make_unique<TSafeFileWriter>(path_)), bufferSize_(BufferSize)
 {
     buffer_.reserve(bufferSize_);
@@ -78,32 +78,32 @@ TExportFile::TExportFile(std::string Path, size_t BufferSize)
         throw EStreamError("Can't create file " + path_ + ExportErrorSuffix(error), error);
 }
 
-TExportFile::~TExportFile()
+TDbExportFile::~TDbExportFile()
 {
     // Not closed: an exception is on its way; the temporary file goes.
     if (writer_)
         writer_->Abort();
 }
 
-void TExportFile::Write(std::string_view Text)
+void TDbExportFile::Write(std::string_view Text)
 {
     buffer_.append(Text);
     if (buffer_.size() >= bufferSize_)
         Flush();
 }
 
-void TExportFile::Line(std::string_view Text)
+void TDbExportFile::Line(std::string_view Text)
 {
     Write(Text);
     Write("\r\n");
 }
 
-void TExportFile::LineFmt(std::string_view Pattern, std::initializer_list<TVarRec> Args, const TFormatSettings& Fs)
+void TDbExportFile::LineFmt(std::string_view Pattern, std::initializer_list<TVarRec> Args, const TFormatSettings& Fs)
 {
     Line(Format(Pattern, Args, Fs));
 }
 
-void TExportFile::Header(const TLocalDateTime& Time)
+void TDbExportFile::Header(const TLocalDateTime& Time)
 {
     const std::string rule = ";" + std::string(78, '-');
     Line(rule);
@@ -111,7 +111,7 @@ void TExportFile::Header(const TLocalDateTime& Time)
     Line(rule);
 }
 
-void TExportFile::Flush()
+void TDbExportFile::Flush()
 {
     if (buffer_.empty())
         return;
@@ -120,7 +120,7 @@ void TExportFile::Flush()
     buffer_.clear();
 }
 
-void TExportFile::Close()
+void TDbExportFile::Close()
 {
     if (!writer_)
         return;
@@ -130,7 +130,7 @@ void TExportFile::Close()
     writer_.reset();
 }
 
-void TExportFile::Fail(int Code)
+void TDbExportFile::Fail(int Code)
 {
     throw EStreamError("Can't write file " + path_ + ExportErrorSuffix(Code), Code);
 }
@@ -246,7 +246,7 @@ std::string Ident5(const std::string& Ident)
 
 // The intersections, then the user fixes, each kind when it is chosen, one
 // line each as Text makes it.
-void WriteFixLines(const TDbExportContext& Context, TExportFile& File, const TCsvSetupOptions& Options,
+void WriteFixLines(const TDbExportContext& Context, TDbExportFile& File, const TCsvSetupOptions& Options,
                    const std::function<std::string(const std::string& Ident, int32_t Lat, int32_t Lon)>& Text)
 {
     if (Options.ExportWaypoints)
@@ -275,14 +275,14 @@ void WriteRadarContactFiles(const TDbExportContext& Context, const std::string& 
     const std::string folder = ExportFolder(Folder);
     const TLocalDateTime now = Context.Now();
     {
-        TExportFile file(folder + "fixes.txt", 8192);
+        TDbExportFile file(folder + "fixes.txt", 8192);
         file.Header(now);
         WriteFixLines(Context, file, Options, [](const std::string& ident, int32_t lat, int32_t lon) {
             return Ident5(ident) + LatText(lat) + LonText(lon);
         });
         file.Close();
     }
-    TExportFile file(folder + "navs.txt", 8192);
+    TDbExportFile file(folder + "navs.txt", 8192);
     file.Header(now);
     if (Options.ExportNdb)
         WalkLayer<TNdbObject>(Context, kcNdb, "Exporting NDB: %d%%", 0, [&](const TNdbObject& o) {
@@ -322,7 +322,7 @@ void WriteFmcIdent(const std::string& FileName, const TLocalDateTime& Now)
 }
 
 // One runway end of wpNavAPT.txt.
-void Write767RunwayEnd(TExportFile& File, const std::string& Name24, const std::string& Icao4, int Number,
+void Write767RunwayEnd(TDbExportFile& File, const std::string& Name24, const std::string& Icao4, int Number,
                        int Designator, const _tag_rwy_rec& Runway, int Heading, const _tag_ils_rec* Ils)
 {
     File.Write(Name24 + Icao4 + Format("%0.2d", {Number}) + Letter(Designator) +
@@ -340,8 +340,8 @@ void Write767PicFiles(const TDbExportContext& Context, const std::string& Folder
     WriteFmcIdent(folder + "fmc_ident.TXT", now);
 
     if (Context.Count(kcAirport) > 0 && Options.ExportAirports) {
-        TExportFile airports(folder + "airports.dat", 16384);
-        TExportFile runways(folder + "wpNavAPT.txt", 16384);
+        TDbExportFile airports(folder + "airports.dat", 16384);
+        TDbExportFile runways(folder + "wpNavAPT.txt", 16384);
         airports.Header(now);
         WalkLayer<TAirportObject>(Context, kcAirport, "Exporting airports: %d%%", 0, [&](const TAirportObject& o) {
             const TAirportInfo& a = o.Record();
@@ -365,7 +365,7 @@ void Write767PicFiles(const TDbExportContext& Context, const std::string& Folder
     }
 
     if (HasFixes(Context, Options)) {
-        TExportFile file(folder + "wpNavFix.txt", 8192);
+        TDbExportFile file(folder + "wpNavFix.txt", 8192);
         WriteFixLines(Context, file, Options, [](const std::string& ident, int32_t lat, int32_t lon) {
             return PadRight(ident, 25) + PadRight(ident, 5) + LatText(lat) + LonText(lon);
         });
@@ -374,7 +374,7 @@ void Write767PicFiles(const TDbExportContext& Context, const std::string& Folder
 
     if ((Context.Count(kcNdb) > 0 || Context.Count(kcVor) > 0 || Context.Count(kcIls) > 0) &&
         (Options.ExportVor || Options.ExportNdb || Options.ExportIls)) {
-        TExportFile file(folder + "wpNavAid.txt", 8192);
+        TDbExportFile file(folder + "wpNavAid.txt", 8192);
         auto line = [&file](const std::string& name, const std::string& ident, const char* kind, int32_t lat,
                             int32_t lon, const std::string& freq, char tail) {
             file.Line(PadRight(name, 23) + " " + PadRight(ident, 5) + kind + LatText(lat) + LonText(lon) + freq +
@@ -408,7 +408,7 @@ void WriteSquawkBoxFiles(const TDbExportContext& Context, const std::string& Fol
     const std::string folder = ExportFolder(Folder);
     const TLocalDateTime now = Context.Now();
     if (Context.Count(kcAirport) > 0 && Options.ExportAirports) {
-        TExportFile file(folder + "airports.dat", 16384);
+        TDbExportFile file(folder + "airports.dat", 16384);
         file.Header(now);
         WalkLayer<TAirportObject>(Context, kcAirport, "Exporting airports: %d%%", 0, [&](const TAirportObject& o) {
             const TAirportInfo& a = o.Record();
@@ -419,7 +419,7 @@ void WriteSquawkBoxFiles(const TDbExportContext& Context, const std::string& Fol
         file.Close();
     }
     if (HasFixes(Context, Options)) {
-        TExportFile file(folder + "fixes.dat", 16384);
+        TDbExportFile file(folder + "fixes.dat", 16384);
         file.Header(now);
         WriteFixLines(Context, file, Options, [](const std::string& ident, int32_t lat, int32_t lon) {
             return Ident5(ident) + LatText(lat) + LonText(lon);
@@ -427,7 +427,7 @@ void WriteSquawkBoxFiles(const TDbExportContext& Context, const std::string& Fol
         file.Close();
     }
     if (Context.Count(kcNdb) > 0 && Options.ExportNdb) {
-        TExportFile file(folder + "ndb.dat", 8192);
+        TDbExportFile file(folder + "ndb.dat", 8192);
         file.Header(now);
         WalkLayer<TNdbObject>(Context, kcNdb, "Exporting NDB: %d%%", 0, [&](const TNdbObject& o) {
             const _tag_ndb_rec& r = o.Record();
@@ -437,7 +437,7 @@ void WriteSquawkBoxFiles(const TDbExportContext& Context, const std::string& Fol
         file.Close();
     }
     if (Context.Count(kcVor) > 0 && Options.ExportVor) {
-        TExportFile file(folder + "vor.dat", 8192);
+        TDbExportFile file(folder + "vor.dat", 8192);
         file.Header(now);
         WalkLayer<TVorObject>(Context, kcVor, "Exporting VOR: %d%%", 0, [&](const TVorObject& o) {
             const _tag_vor_rec& r = o.Record();
@@ -453,7 +453,7 @@ void WriteSquawkBoxFiles(const TDbExportContext& Context, const std::string& Fol
 
 namespace {
 
-void WriteNavDashEnd(TExportFile& File, const std::string& Icao4, const std::string& Name24, int Number,
+void WriteNavDashEnd(TDbExportFile& File, const std::string& Icao4, const std::string& Name24, int Number,
                      int Designator, const _tag_rwy_rec& Runway, int Heading, const _tag_ils_rec* Ils)
 {
     std::string line = Icao4 + Name24 + Format("%0.2d", {Number}) + Letter(Designator) + LatText(Runway.Lat) +
@@ -465,7 +465,7 @@ void WriteNavDashEnd(TExportFile& File, const std::string& Icao4, const std::str
 
 } // namespace
 
-void WriteNavDashRunway(const TDbExportContext& Context, TExportFile& File, const std::string& Icao4,
+void WriteNavDashRunway(const TDbExportContext& Context, TDbExportFile& File, const std::string& Icao4,
                         const std::string& Name24, const _tag_rwy_rec& Runway)
 {
     const long double heading = RunwayHeading(Runway);
@@ -484,7 +484,7 @@ void WriteNavDashFiles(const TDbExportContext& Context, const std::string& Folde
     const std::string folder = ExportFolder(Folder);
     const TLocalDateTime now = Context.Now();
     if (Context.Count(kcAirport) > 0 && Options.ExportAirports) {
-        TExportFile file(folder + "apt.txt", 16384);
+        TDbExportFile file(folder + "apt.txt", 16384);
         file.Header(now);
         WalkLayer<TAirportObject>(Context, kcAirport, "Exporting airports: %d%%", 0, [&](const TAirportObject& o) {
             const std::string icao4 = PadRight(o.Record().GetIdent(), 4);
@@ -496,7 +496,7 @@ void WriteNavDashFiles(const TDbExportContext& Context, const std::string& Folde
         file.Close();
     }
     {
-        TExportFile file(folder + "nav.txt", 8192);
+        TDbExportFile file(folder + "nav.txt", 8192);
         file.Header(now);
         if (Options.ExportVor)
             WalkLayer<TVorObject>(Context, kcVor, "Exporting VOR: %d%%", 0, [&](const TVorObject& o) {
@@ -513,7 +513,7 @@ void WriteNavDashFiles(const TDbExportContext& Context, const std::string& Folde
         file.Close();
     }
     if (HasFixes(Context, Options)) {
-        TExportFile file(folder + "fix.txt", 16384);
+        TDbExportFile file(folder + "fix.txt", 16384);
         file.Header(now);
         WriteFixLines(Context, file, Options, [](const std::string& ident, int32_t lat, int32_t lon) {
             return Ident5(ident) + std::string(24, ' ') + LatText(lat) + LonText(lon);
@@ -534,7 +534,7 @@ std::string VorKindText(uint16_t ClassAndFlags)
     return ClassAndFlags & 0x10 ? "VORD" : "VOR";
 }
 
-void WriteAvioGrasfRunwayEnd(TExportFile& File, const std::string& Icao, const std::string& End,
+void WriteAvioGrasfRunwayEnd(TDbExportFile& File, const std::string& Icao, const std::string& End,
                              const _tag_rwy_rec& Runway, long double Heading, long double IlsMhz)
 {
     File.LineFmt("%s;%s;%0.5d;%0.3d;%s;%s;%0.2f;%s",
@@ -553,7 +553,7 @@ void ExportAvioGrasfFiles(const TDbExportContext& Context, const std::string& Fo
     const bool airports = Context.Count(kcAirport) > 0;
     // The percentages of this export run from 1 to 100.
     if (Options.ExportAirports && airports) {
-        TExportFile file(folder + "navairpt.txt", 8192);
+        TDbExportFile file(folder + "navairpt.txt", 8192);
         file.Header(now);
         WalkLayer<TAirportObject>(Context, kcAirport, "Exporting airports: %d%%", 1, [&](const TAirportObject& o) {
             const TAirportInfo& a = o.Record();
@@ -562,7 +562,7 @@ void ExportAvioGrasfFiles(const TDbExportContext& Context, const std::string& Fo
         file.Close();
     }
     if (Options.ExportRunways && airports) {
-        TExportFile file(folder + "navarw.txt", 8192);
+        TDbExportFile file(folder + "navarw.txt", 8192);
         WalkLayer<TAirportObject>(Context, kcAirport, "Exporting Runways: %d%%", 1, [&](const TAirportObject& o) {
             const std::string icao = o.Record().GetIdent();
             for (const _tag_rwy_rec& r : o.Runways()) {
@@ -584,7 +584,7 @@ void ExportAvioGrasfFiles(const TDbExportContext& Context, const std::string& Fo
         file.Close();
     }
     if (HasFixes(Context, Options)) {
-        TExportFile file(folder + "navfix.txt", 8192);
+        TDbExportFile file(folder + "navfix.txt", 8192);
         file.Header(now);
         auto line = [&file](const std::string& ident, int32_t lat, int32_t lon) {
             file.LineFmt("%s;%0.6f;%0.6f", {ident, Degrees(lat), Degrees(lon)});
@@ -601,7 +601,7 @@ void ExportAvioGrasfFiles(const TDbExportContext& Context, const std::string& Fo
     }
     if ((Context.Count(kcVor) > 0 || Context.Count(kcNdb) > 0 || Context.Count(kcIls) > 0) &&
         (Options.ExportVor || Options.ExportNdb || Options.ExportIls)) {
-        TExportFile file(folder + "navaid.txt", 8192);
+        TDbExportFile file(folder + "navaid.txt", 8192);
         file.Header(now);
         auto line = [&file](const std::string& ident, const std::string& kind, int32_t lat, int32_t lon,
                             int32_t freq) {

@@ -80,12 +80,12 @@ struct TDbExportContext {
 // to a temporary file beside Path; Close renames it over Path. Dropped
 // without Close (an exception on the way), the temporary file goes and an
 // existing Path stays as it was.
-class TExportFile {
+class TDbExportFile {
 public:
-    TExportFile(std::string Path, size_t BufferSize);
-    ~TExportFile();
-    TExportFile(const TExportFile&) = delete;
-    TExportFile& operator=(const TExportFile&) = delete;
+    TDbExportFile(std::string Path, size_t BufferSize);
+    ~TDbExportFile();
+    TDbExportFile(const TDbExportFile&) = delete;
+    TDbExportFile& operator=(const TDbExportFile&) = delete;
 
     void Write(std::string_view Text);
     // Text and CR LF.
@@ -146,5 +146,5 @@ TRunwayEndIls MatchRunwayEnds(const TDbExportContext& Context, const _tag_rwy_re
 long double RunwayHeading(const _tag_rwy_rec& Runway);
 long double OppositeHeading(long double Heading);
 // The two NavDash lines of one runway (ICAO in 4 characters, name in 24).
-void WriteNavDashRunway(const TDbExportContext& Context, TExportFile& File, const std::string& Icao4,
+void WriteNavDashRunway(const TDbExportContext& Context, TDbExportFile& File, const std::string& Icao4,
                         const std::string& Name24, const _tag_rwy_rec& Runway);
