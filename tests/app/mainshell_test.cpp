@@ -276,9 +276,8 @@ TEST_F(MainShell, NewerVersionOffersTheWebSite)
 // Every command of the menus and tool bars, run once as a new user would
 // try them: with a database loaded and a two-leg plan, every dialog
 // cancelled and every box given its default answer. None may crash or hang,
-// and a command left disabled for want of a handler must be one the README
-// names as not built.
-TEST_F(MainShell, EveryCommandRunsOrIsNamedAsNotBuilt)
+// and none may be left disabled for want of a handler.
+TEST_F(MainShell, EveryCommandRuns)
 {
     TAnswerDialogs cancel([](QDialog&) { return int(QDialog::Rejected); });
     auto w = Start(1000, 800);
@@ -316,11 +315,9 @@ TEST_F(MainShell, EveryCommandRunsOrIsNamedAsNotBuilt)
     }
     EXPECT_GT(ran, 100);
     EXPECT_TRUE(w->isVisible());
-    // The README's list; a command that gets its handler leaves it.
-    const std::set<std::string> named = {"ActionDbWiz",     "ActionIpcFlyTo", "ActionIpcGps",
-                                         "ActionIpcLink",   "ActionIpcMoveTo", "ActionTuneFrequency"};
+    // Every command has its handler now: none is left disabled as not built.
     for (const std::string& name : w->NotBuiltCommands())
-        EXPECT_TRUE(named.count(name)) << name << " is disabled and not named as not built";
+        ADD_FAILURE() << name << " is disabled as not built";
 }
 
 }  // namespace
