@@ -103,6 +103,20 @@ struct TNavMap {
         P.Taxi = TGlobePresenter::CreateNamed<TTaxiPresenter>(Map.AddLayer("Taxiways"));
         P.Center = TGlobePresenter::CreateNamed<TCenterPresenter>(Map.AddLayer("Centers"));
     }
+
+    // Loads the generated database with every message box answered by its
+    // default; the error, or empty when it loaded.
+    std::string LoadGenerated()
+    {
+        static TSilentBoxes boxes;
+        SetMessageBoxSink(&boxes);
+        const TGeneratedDatabase& db = Database();
+        if (!db.Error.empty())
+            return db.Error;
+        if (LoadNavDatabase(db.Path, P, Index, Regions) != 0)
+            return "the database did not load";
+        return {};
+    }
 };
 
 } // namespace benchnavdb

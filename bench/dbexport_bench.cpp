@@ -35,17 +35,9 @@ struct TBenchData {
 
     TBenchData()
     {
-        static TSilentBoxes boxes;
-        SetMessageBoxSink(&boxes);
-        const TGeneratedDatabase& db = Database();
-        if (!db.Error.empty()) {
-            Error = db.Error;
+        Error = Nav.LoadGenerated();
+        if (!Error.empty())
             return;
-        }
-        if (LoadNavDatabase(db.Path, Nav.P, Nav.Index, Nav.Regions) != 0) {
-            Error = "the database did not load";
-            return;
-        }
         Source.SetNavLayer(Nav.P.Ils->OwnerLayer(), kcIls);
         Source.SetNavLayer(Nav.P.Vor->OwnerLayer(), kcVor);
         Source.SetNavLayer(Nav.P.Ndb->OwnerLayer(), kcNdb);

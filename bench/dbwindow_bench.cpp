@@ -46,17 +46,9 @@ struct TBenchData {
 
     TBenchData()
     {
-        static TSilentBoxes boxes;
-        SetMessageBoxSink(&boxes);
-        const TGeneratedDatabase& db = Database();
-        if (!db.Error.empty()) {
-            Error = db.Error;
+        Error = Nav.LoadGenerated();
+        if (!Error.empty())
             return;
-        }
-        if (LoadNavDatabase(db.Path, Nav.P, Nav.Index, Nav.Regions) != 0) {
-            Error = "the database did not load";
-            return;
-        }
         Nav.Map.GetCanvas().Resize(1000, 600, 96);
         Nav.Map.SetProjection(gpCartesian);
         Nav.Map.SetZoom(0);
