@@ -13,8 +13,8 @@
 //
 // Run from any folder: build/bench/mainmap_bench (one thread; the database is
 // generated at the start, KVX_BENCH_NAVDB names an existing one instead).
-// With KVX_BENCH_PICTURES naming a folder, the first frame of every view is
-// saved there as a PNG, so two builds' pictures can be compared.
+// With KVX_BENCH_PICTURES naming a folder, the first and the last frame of
+// every view are saved there as PNGs, so two builds' pictures can be compared.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -92,13 +92,18 @@ void BM_Frame(benchmark::State& state)
         state.SkipWithError("the map did not render");
         return;
     }
-    if (const char* folder = std::getenv("KVX_BENCH_PICTURES")) {
-        const std::string name = std::string(folder) + "/frame-" + std::to_string(baseMap) + "-" +
-                                 std::to_string(view) + "-" + std::to_string(labels) + ".png";
-        w.Map->GetCanvasBitmap().save(QString::fromStdString(name));
-    }
+    const auto save = [&](const char* suffix) {
+        if (const char* folder = std::getenv("KVX_BENCH_PICTURES")) {
+            const std::string name = std::string(folder) + "/frame-" + std::to_string(baseMap) + "-" +
+                                     std::to_string(view) + "-" + std::to_string(labels) + suffix + ".png";
+            w.Map->GetCanvasBitmap().save(QString::fromStdString(name));
+        }
+    };
+    save("");
     for (auto _ : state)
         Frame(*w.Map);
+    // The last frame too: at an unchanged scale a frame may take other paths.
+    save("-last");
     state.SetLabel(std::string(ViewNames[view]) + ", " + BaseMapNames[baseMap] + (labels ? ", labels" : ""));
 }
 

@@ -228,6 +228,8 @@ void TGlobeObject::SetSelected(bool value)
         State |= osSelected;
     else
         State &= ~osSelected;
+    if (Layer)
+        Layer->ObjectChanged();
     TCustomGlobe3* map = Map();
     if (map) {
         if (value)
@@ -249,6 +251,8 @@ void TGlobeObject::SetHidden(bool value)
     else
         State &= ~osHidden;
     State |= osChanged;
+    if (Layer)
+        Layer->ObjectChanged();
     if (TCustomGlobe3* map = Map())
         map->Redraw();
 }
@@ -291,6 +295,8 @@ void TGlobeObject::Assign(const TGlobePersistent& source)
     // The copied bounds may count as valid, so nothing would rebuild a cache
     // of this object's former points.
     spaceCache_.reset();
+    if (Layer)
+        Layer->ObjectChanged();
 }
 
 bool TGlobeObject::HasPrjState(TPrjObjectState state) const
@@ -325,6 +331,7 @@ void TGlobeObject::Invalidate()
     State &= ~osBoundsValid;
     if (!Layer)
         return;
+    Layer->ObjectChanged();
     Layer->ResetBounds();
     if (TCustomGlobe3* map = Map()) {
         if (Layer->GetAnimated())

@@ -56,6 +56,9 @@ public:
     virtual void MoveObject(int from, int to) = 0;
     // The layer's bounds become empty, to be recomputed from its objects.
     virtual void ResetBounds() = 0;
+    // An object's bounds, state or presenter changed (it calls this itself):
+    // whatever the layer keeps about where its objects lie is out of date.
+    virtual void ObjectChanged() {}
     // Animated layers are drawn over the finished picture on every paint.
     virtual bool GetAnimated() const = 0;
     // The first presenter of the layer with this FeatureID (any when 0) and

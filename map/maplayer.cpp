@@ -4,6 +4,7 @@
 #include "map/maplayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -134,6 +135,7 @@ TCustomGlobe3* TGlobeLayer::GetGlobe()
 
 void TGlobeLayer::AddObject(TGlobeObject* object)
 {
+    ListChanged();
     objects_.push_back(object);
     loaded_ = true;
 }
@@ -160,6 +162,7 @@ void EraseFromEither(std::vector<T*>& list, std::vector<T*>& stash, const T* ent
 
 void TGlobeLayer::RemoveObject(TGlobeObject* object)
 {
+    ListChanged();
     EraseFromEither(objects_, stashedObjects_, object);
 }
 
@@ -174,6 +177,7 @@ void TGlobeLayer::MoveObject(int from, int to)
     const int count = ObjectCount();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
+    ListChanged();
     TGlobeObject* object = objects_[static_cast<size_t>(from)];
     objects_.erase(objects_.begin() + from);
     objects_.insert(objects_.begin() + to, object);
@@ -406,36 +410,132 @@ bool TGlobeLayer::IsVisible()
     return model->RectVisible(Bounds, nullptr, clipCode);
 }
 
+void TGlobeLayer::SetSpatialIndex(bool on)
+{
+    useGrid_ = on;
+    grid_.Clear();
+}
+
+const std::vector<TGlobeObject*>& TGlobeLayer::ShownObjects() const
+{
+    return shownList_ == listChanges_ ? shown_ : objects_;
+}
+
+void TGlobeLayer::UpdateObject(TGlobeObject& object, bool scaleChanged, bool redraw)
+{
+    constexpr TGlobeObjectStates shown = osDrawn | osPartHidden | osPartShown;
+    if (scaleChanged || !(object.State & osBoundsValid)) {
+        object.UpdateBounds();
+        object.State |= osChanged;
+    }
+    if (object.State & (osHidden | osTooSmall)) {
+        // An object hidden or shrunk since the last drawing must not keep
+        // the osDrawn of that drawing.
+        object.State &= static_cast<TGlobeObjectStates>(~shown);
+        return;
+    }
+    if (!(object.State & osChanged) && !redraw)
+        return;
+    object.State &= static_cast<TGlobeObjectStates>(~shown);
+    if (object.IsVisible(*map_))
+        object.State |= osDrawn;
+    else
+        object.State &= static_cast<TGlobeObjectStates>(~osChanged);
+}
+
+void TGlobeLayer::UpdateEveryObject(bool scaleChanged, bool redraw)
+{
+    const uint64_t list = listChanges_, changes = objectChanges_;
+    // The grid files the bounds as the walk leaves them, kept aside while
+    // each object is at hand.
+    const bool file = useGrid_ && objects_.size() >= SpatialIndexMinObjects && objects_.size() < UINT32_MAX;
+    if (file && pointLikeList_ != list) {
+        pointLike_.resize(objects_.size());
+        for (size_t i = 0; i < objects_.size(); ++i)
+            pointLike_[i] = dynamic_cast<const TSinglePointObject*>(objects_[i]) != nullptr;
+        pointLikeList_ = list;
+    }
+    bounds_.clear();
+    filing_.clear();
+    shown_.clear();
+    shownAt_.clear();
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        TGlobeObject* object = objects_[i];
+        UpdateObject(*object, scaleChanged, redraw);
+        if (object->State & osDrawn) {
+            shown_.push_back(object);
+            shownAt_.push_back(static_cast<uint32_t>(i));
+        }
+        if (!file || i >= pointLike_.size())
+            continue;
+        bounds_.push_back(object->Bounds);
+        // A hidden object, or one smaller than a pixel, stays undrawn until
+        // it changes or the scale does, and either brings the next walk.
+        if (object->State & (osHidden | osTooSmall))
+            filing_.push_back(TLayerGrid::fiNone);
+        else
+            filing_.push_back(pointLike_[i] ? TLayerGrid::fiCell : TLayerGrid::fiAlways);
+    }
+    shownList_ = list;
+    visited_ = objects_.size();
+    if (!file || listChanges_ != list || bounds_.size() != objects_.size()) {
+        grid_.Clear();
+        return;
+    }
+    grid_.Build(bounds_, filing_);
+    gridList_ = list;
+    gridObjects_ = changes;
+    gridScale_ = map_->GetScaleFactor();
+}
+
+bool TGlobeLayer::UpdateNearView(bool redraw)
+{
+    // The grid holds the bounds of its last filing: no object may have
+    // changed since, nor the list, nor the scale the bounds depend on.
+    TPrjModel* model = map_->GetProjectionModel();
+    if (!useGrid_ || !grid_.Built() || !model || gridList_ != listChanges_ || gridObjects_ != objectChanges_ ||
+        shownList_ != listChanges_ || grid_.Size() != objects_.size() || gridScale_ != map_->GetScaleFactor())
+        return false;
+    // Besides the objects near the view, those drawn last time, which are
+    // the only ones whose osDrawn may need clearing.
+    want_.assign((objects_.size() + 63) / 64, 0);
+    grid_.Collect(*model, want_);
+    for (const uint32_t at : shownAt_)
+        want_[at >> 6] |= uint64_t{1} << (at & 63);
+    const uint64_t list = listChanges_;
+    shown_.clear();
+    shownAt_.clear();
+    visited_ = 0;
+    for (size_t word = 0; word < want_.size(); ++word) {
+        for (uint64_t bits = want_[word]; bits != 0; bits &= bits - 1) {
+            const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+            if (listChanges_ != list || at >= objects_.size())
+                break;
+            TGlobeObject* object = objects_[at];
+            ++visited_;
+            UpdateObject(*object, false, redraw);
+            if (object->State & osDrawn) {
+                shown_.push_back(object);
+                shownAt_.push_back(static_cast<uint32_t>(at));
+            }
+        }
+    }
+    shownList_ = list;
+    return true;
+}
+
 void TGlobeLayer::UpdateObjects()
 {
     if (!map_)
         return;
     const bool scaleChanged = map_->ZoomChanged();
     const bool redraw = map_->Dirty();
+    visited_ = 0;
     // A layer drawn although hidden (OverrideVisible) needs its objects'
     // flags as much as a visible one.
     if (visible_ || overrideVisible_) {
-        constexpr TGlobeObjectStates shown = osDrawn | osPartHidden | osPartShown;
-        for (size_t i = 0; i < objects_.size(); ++i) {
-            TGlobeObject* object = objects_[i];
-            if (scaleChanged || !(object->State & osBoundsValid)) {
-                object->UpdateBounds();
-                object->State |= osChanged;
-            }
-            if (object->State & (osHidden | osTooSmall)) {
-                // An object hidden or shrunk since the last drawing must not
-                // keep the osDrawn of that drawing.
-                object->State &= static_cast<TGlobeObjectStates>(~shown);
-                continue;
-            }
-            if (!(object->State & osChanged) && !redraw)
-                continue;
-            object->State &= static_cast<TGlobeObjectStates>(~shown);
-            if (object->IsVisible(*map_))
-                object->State |= osDrawn;
-            else
-                object->State &= static_cast<TGlobeObjectStates>(~osChanged);
-        }
+        if (scaleChanged || !UpdateNearView(redraw))
+            UpdateEveryObject(scaleChanged, redraw);
     }
     if (Bounds.Width == 0 || Bounds.Height == 0)
         UpdateBounds();
@@ -459,9 +559,18 @@ void TGlobeLayer::Render()
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(std::max(map_->PeriodicUpdateTime, 0));
     auto deadline = Clock::now() + period;
-    // The OnRenderObject handler may change the list: index, and re-check it.
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        TGlobeObject* object = objects_[i];
+    // Every 255 positions of the list the window may get the picture so far.
+    size_t lastStretch = SIZE_MAX;
+    const auto periodic = [&](size_t i) {
+        if (i / 255 == lastStretch)
+            return;
+        lastStretch = i / 255;
+        if (map_->PeriodicUpdateTime > 0 && Clock::now() > deadline) {
+            map_->CopyToWindow();
+            deadline = Clock::now() + period;
+        }
+    };
+    const auto draw = [&](size_t i, TGlobeObject* object) {
         if ((object->State & osDrawn) && (object->State & flag)) {
             bool done = false;
             if (map_->OnRenderObject)
@@ -469,11 +578,25 @@ void TGlobeLayer::Render()
             if (!done && i < objects_.size() && objects_[i] == object)
                 object->Render();
         }
-        if (i % 255 == 0 && map_->PeriodicUpdateTime > 0 && Clock::now() > deadline) {
-            map_->CopyToWindow();
-            deadline = Clock::now() + period;
+        periodic(i);
+    };
+    // Only the objects the last UpdateObjects drew can be osDrawn. The
+    // OnRenderObject handler may change the list: then the objects after
+    // the current position are walked by index, each re-checked.
+    size_t from = 0;
+    if (shownList_ == listChanges_) {
+        const uint64_t list = listChanges_;
+        from = SIZE_MAX;
+        for (size_t k = 0; k < shown_.size(); ++k) {
+            draw(shownAt_[k], shown_[k]);
+            if (listChanges_ != list) {
+                from = size_t{shownAt_[k]} + 1;
+                break;
+            }
         }
     }
+    for (size_t i = from; i < objects_.size(); ++i)
+        draw(i, objects_[i]);
 
     // Titles: the global presenters' first, then the layer's own.
     const auto titles = [this](const std::vector<TGlobePresenter*>& presenters) {

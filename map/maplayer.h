@@ -40,6 +40,7 @@
 
 #include "map/Globe3core.h"
 #include "map/globeobjects.h"
+#include "map/layergrid.h"
 #include "map/presenters.h"
 
 class TCustomIniFile;
@@ -123,6 +124,21 @@ public:
 
     // ---- objects and presenters
     const std::vector<TGlobeObject*>& Objects() const { return objects_; }
+    // The objects the last UpdateObjects left osDrawn, in list order; the
+    // whole list when the list changed since (or before the first one).
+    // Every object that is osDrawn is in it, so drawing passes walk this.
+    const std::vector<TGlobeObject*>& ShownObjects() const;
+    // A layer of at least SpatialIndexMinObjects objects keeps a grid of
+    // them (TLayerGrid), so that a frame at the same scale as the last one
+    // tests only the objects near the view and those drawn last time; every
+    // change of the list, of an object or of the scale makes the next frame
+    // test every object and file them anew. On by default; off, every frame
+    // tests every object. Either way the same objects end up drawn.
+    static constexpr size_t SpatialIndexMinObjects = 1024;
+    bool SpatialIndex() const { return useGrid_; }
+    void SetSpatialIndex(bool on);
+    // How many objects the last UpdateObjects looked at.
+    size_t VisitedObjects() const { return visited_; }
     const std::vector<TGlobePresenter*>& Presenters() const { return presenters_; }
     int PresenterCount() const { return static_cast<int>(presenters_.size()); }
     // The entry, or nullptr outside the list.
@@ -145,6 +161,7 @@ public:
     int IndexOfObject(const TGlobeObject* object) const override;
     void MoveObject(int from, int to) override;
     void ResetBounds() override { Bounds = {}; }
+    void ObjectChanged() override { ++objectChanges_; }
     bool GetAnimated() const override { return animated_; }
     // This layer's presenters first, then the GlobalLayer's (unless this is it).
     TObjectPresenter* FindPresenter(std::string_view name, int featureID) override;
@@ -237,6 +254,12 @@ private:
     void FreePresenters(std::vector<TGlobePresenter*>& presenters);
     void ReadBlocks(TStream& stream);
     void ReadPropertyBlock(TStream& stream);
+    // One object's part of UpdateObjects.
+    void UpdateObject(TGlobeObject& object, bool scaleChanged, bool redraw);
+    void UpdateEveryObject(bool scaleChanged, bool redraw);
+    // Through the grid; false when it is out of date.
+    bool UpdateNearView(bool redraw);
+    void ListChanged() { ++listChanges_; }
 
     TLayeredGlobe* const map_;
     std::vector<TGlobeObject*> objects_;         // owned, drawing order
@@ -257,6 +280,32 @@ private:
     bool loadOnDemand_ = false;
     bool overrideVisible_ = false;
     bool loaded_ = false;
+
+    // Counters of changes to the object list and to objects (their bounds,
+    // state or presenter); what is derived from the list remembers them.
+    uint64_t listChanges_ = 0;
+    uint64_t objectChanges_ = 0;
+    // The objects drawn by the last UpdateObjects and their positions, made
+    // at list change shownList_.
+    std::vector<TGlobeObject*> shown_;
+    std::vector<uint32_t> shownAt_;
+    uint64_t shownList_ = ~uint64_t{0};
+    TLayerGrid grid_;
+    uint64_t gridList_ = 0;
+    uint64_t gridObjects_ = 0;
+    long double gridScale_ = 0;
+    // Per position: the object's bounds as the last walk left them.
+    std::vector<TGeoRect> bounds_;
+    // Per position: a single-point object, which the grid may file in a
+    // cell; made at list change pointLikeList_.
+    std::vector<uint8_t> pointLike_;
+    uint64_t pointLikeList_ = ~uint64_t{0};
+    // Per position: how the grid files the object (TLayerGrid::TFiling).
+    std::vector<uint8_t> filing_;
+    // One bit a position: the objects a frame through the grid visits.
+    std::vector<uint64_t> want_;
+    bool useGrid_ = true;
+    size_t visited_ = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -159,6 +159,7 @@ void TGlobeLayer::LoadFromFile(TStream& stream)
     // Read into fresh lists with the old contents aside; they come back
     // unless the whole file reads.
     const TProperties old = SaveProperties();
+    ListChanged();
     stashedObjects_.swap(objects_);
     stashedPresenters_.swap(presenters_);
     try {
@@ -168,6 +169,7 @@ void TGlobeLayer::LoadFromFile(TStream& stream)
         // The records read so far leave the layer again.
         FreeObjects(objects_);
         FreePresenters(presenters_);
+        ListChanged();
         objects_.swap(stashedObjects_);
         presenters_.swap(stashedPresenters_);
         RestoreProperties(old);
@@ -200,6 +202,7 @@ void TGlobeLayer::LoadFromFile(TStream& stream)
         objects_[i]->UpdateBounds();
         objects_[i]->AfterLoad();
     }
+    ObjectChanged();
     if (Bounds.Width == 0 || Bounds.Height == 0)
         UpdateBounds();
 }

@@ -203,6 +203,7 @@ void TGlobePresenter::InvalidateObjectBounds()
         if (object->Presenter() == this)
             object->State &= static_cast<TGlobeObjectStates>(~osBoundsValid);
     }
+    layer_->ObjectChanged();
 }
 
 void TGlobePresenter::Delete()
@@ -317,8 +318,8 @@ void TGlobePresenter::RenderTitles(TGlobeLayer& layer)
     // thousand navaids for every presenter would cost more than the titles.
     std::vector<TGlobeObject*> copy;
     if (map->OnRenderTitle)
-        copy = layer.Objects();
-    const std::vector<TGlobeObject*>& objects = map->OnRenderTitle ? copy : layer.Objects();
+        copy = layer.ShownObjects();
+    const std::vector<TGlobeObject*>& objects = map->OnRenderTitle ? copy : layer.ShownObjects();
     for (TGlobeObject* object : objects) {
         if ((object->State & shown) != shown || object->Presenter() != this)
             continue;
