@@ -410,6 +410,23 @@ bool TGlobeLayer::IsVisible()
     return model->RectVisible(Bounds, nullptr, clipCode);
 }
 
+namespace {
+
+// How many objects ahead a walk asks for an object's first bytes, which
+// hold its state, bounds and the single point's quick-test cap.
+constexpr size_t PrefetchAhead = 8;
+
+void PrefetchObject(const TGlobeObject* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+    __builtin_prefetch(bytes + 192);
+}
+
+} // namespace
+
 void TGlobeLayer::SetSpatialIndex(bool on)
 {
     useGrid_ = on;
@@ -505,19 +522,25 @@ bool TGlobeLayer::UpdateNearView(bool redraw)
     const uint64_t list = listChanges_;
     shown_.clear();
     shownAt_.clear();
-    visited_ = 0;
+    visit_.clear();
     for (size_t word = 0; word < want_.size(); ++word) {
-        for (uint64_t bits = want_[word]; bits != 0; bits &= bits - 1) {
-            const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-            if (listChanges_ != list || at >= objects_.size())
-                break;
-            TGlobeObject* object = objects_[at];
-            ++visited_;
-            UpdateObject(*object, false, redraw);
-            if (object->State & osDrawn) {
-                shown_.push_back(object);
-                shownAt_.push_back(static_cast<uint32_t>(at));
-            }
+        for (uint64_t bits = want_[word]; bits != 0; bits &= bits - 1)
+            visit_.push_back(static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits))));
+    }
+    visited_ = 0;
+    for (size_t k = 0; k < visit_.size(); ++k) {
+        const size_t at = visit_[k];
+        if (listChanges_ != list || at >= objects_.size())
+            break;
+        // The objects lie all over the heap: ask for the next ones early.
+        if (k + PrefetchAhead < visit_.size() && visit_[k + PrefetchAhead] < objects_.size())
+            PrefetchObject(objects_[visit_[k + PrefetchAhead]]);
+        TGlobeObject* object = objects_[at];
+        ++visited_;
+        UpdateObject(*object, false, redraw);
+        if (object->State & osDrawn) {
+            shown_.push_back(object);
+            shownAt_.push_back(static_cast<uint32_t>(at));
         }
     }
     shownList_ = list;
@@ -588,6 +611,8 @@ void TGlobeLayer::Render()
         const uint64_t list = listChanges_;
         from = SIZE_MAX;
         for (size_t k = 0; k < shown_.size(); ++k) {
+            if (k + PrefetchAhead < shown_.size())
+                PrefetchObject(shown_[k + PrefetchAhead]);
             draw(shownAt_[k], shown_[k]);
             if (listChanges_ != list) {
                 from = size_t{shownAt_[k]} + 1;

@@ -302,8 +302,10 @@ private:
     uint64_t pointLikeList_ = ~uint64_t{0};
     // Per position: how the grid files the object (TLayerGrid::TFiling).
     std::vector<uint8_t> filing_;
-    // One bit a position: the objects a frame through the grid visits.
+    // One bit a position: the objects a frame through the grid visits; and
+    // their positions in order.
     std::vector<uint64_t> want_;
+    std::vector<uint32_t> visit_;
     bool useGrid_ = true;
     size_t visited_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,12 +80,19 @@ struct TGridMap {
             }
         }
     }
-    void View(TGlobeProjection projection, long double nmAcross, int32_t longitude, int32_t latitude)
+    void View(TGlobeProjection projection, long double nmAcross, int32_t longitude, int32_t latitude,
+              int dateLineAt = 0)
     {
         Map.SetProjection(projection);
         if (nmAcross > 0)
             Map.SetZoom(Width / (nmAcross * NM));
         Map.CenterOn(longitude, latitude);
+        if (dateLineAt > 0) {
+            TPrjModel& model = *Map.GetProjectionModel();
+            ASSERT_EQ(model.CentralMeridian(), 0);
+            model.XOrigin = dateLineAt - static_cast<int32_t>(std::lround(180 * D * Map.GetScaleFactor()));
+            Map.Redraw();
+        }
     }
     // A frame as the window paints one: bounds and visibility, then drawing.
     const QImage& Frame()
@@ -137,6 +145,9 @@ struct TViewCase {
     long double NmAcross;  // 0: the world fitted to the canvas
     double Longitude, Latitude;
     bool Zoomed;  // the index must leave most objects alone
+    // Above 0: the flat map panned by its origin until 180 E lies at this
+    // pixel, so that the map's east end shows with nothing beyond it.
+    int DateLineAt = 0;
 };
 
 const TViewCase Views[] = {
@@ -148,6 +159,7 @@ const TViewCase Views[] = {
     {"Mercator, 500 NM over 51 N", gpMercator, 500, 10, 51, true},
     {"Mercator, 500 NM on the date line", gpMercator, 500, -179.5, -10, true},
     {"Mercator, 500 NM at 80 N", gpMercator, 500, 0, 80, true},
+    {"Mercator, 500 NM, the map's east end at the left", gpMercator, 500, 0, -10, true, 60},
 };
 
 int32_t Units(double degrees)
@@ -173,7 +185,7 @@ TEST(LayerGrid, FramesMatchTheWalkOverEveryObject)
     for (const TViewCase& v : Views) {
         SCOPED_TRACE(v.Name);
         for (TGridMap* m : {&indexed, &walked})
-            m->View(v.Projection, v.NmAcross, Units(v.Longitude), Units(v.Latitude));
+            m->View(v.Projection, v.NmAcross, Units(v.Longitude), Units(v.Latitude), v.DateLineAt);
         // The first frame at a new scale walks everything and files the
         // objects; the next ones go through the grid.
         ExpectSameFrame(indexed, walked);
@@ -187,7 +199,10 @@ TEST(LayerGrid, FramesMatchTheWalkOverEveryObject)
         }
         // Panned at the same scale, then a paint without a redraw.
         for (TGridMap* m : {&indexed, &walked}) {
-            m->Map.CenterOn(Units(v.Longitude + 1.5), Units(v.Latitude - 0.5));
+            if (v.DateLineAt > 0)
+                m->Map.GetProjectionModel()->XOrigin += 40;
+            else
+                m->Map.CenterOn(Units(v.Longitude + 1.5), Units(v.Latitude - 0.5));
             m->Map.Redraw();
         }
         ExpectSameFrame(indexed, walked);
