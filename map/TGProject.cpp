@@ -398,7 +398,7 @@ bool TSphericalPrj::PixelToGeo(int32_t x, int32_t y, int index)
 int TSphericalPrj::ProjectObject(TPrjObject& object)
 {
     std::unique_ptr<TPoint3DList>& cache = object.SpaceCache();
-    if (!cache) {
+    if (!cache || cache->Kind != TPoint3DList::TKind::Space) {
         auto list = std::make_unique<TPoint3DList>();
         const int n = object.GetPointCount();
         list->SetCapacity(n);
@@ -732,6 +732,12 @@ TMercatorPrj::TMercatorPrj(TProjectionView& map) : TCartesianPrj(map)
 
 namespace {
 
+long double MercatorYOf(int32_t latitude)
+{
+    const long double phi = latitude * RadiansPerGlobeUnit;
+    return std::log(std::tan(phi / 2 + GlobePi / 4)) * R;
+}
+
 // The Mercator y of a latitude, remembered: a frame projects the same
 // navaids' latitudes as the last one, and the extended logarithm and
 // tangent cost far more than a look-up. Direct-mapped, one latitude a slot.
@@ -750,14 +756,56 @@ long double MercatorY(int32_t latitude)
     TSlot& slot = table[hash >> 16];
     if (slot.Used && slot.Latitude == latitude)
         return slot.Y;
-    const long double phi = latitude * RadiansPerGlobeUnit;
-    slot.Y = std::log(std::tan(phi / 2 + GlobePi / 4)) * R;
+    slot.Y = MercatorYOf(latitude);
     slot.Latitude = latitude;
     slot.Used = true;
     return slot.Y;
 }
 
 } // namespace
+
+int TMercatorPrj::ProjectObject(TPrjObject& object)
+{
+    // The outlines of a base map hold more latitudes than the shared memo
+    // above keeps, so each object keeps its own.
+    const int n = object.GetPointCount();
+    std::unique_ptr<TPoint3DList>& cache = object.SpaceCache();
+    if (!cache || cache->Kind != TPoint3DList::TKind::MercatorY || cache->Ys.size() != static_cast<size_t>(n)) {
+        auto list = std::make_unique<TPoint3DList>();
+        list->Kind = TPoint3DList::TKind::MercatorY;
+        list->Ys.resize(static_cast<size_t>(std::max(n, 0)));
+        for (int i = 0; i < n; ++i)
+            list->Ys[static_cast<size_t>(i)] = MercatorYOf(object.GetPoint(i).Latitude);
+        cache = std::move(list);
+    }
+    const std::vector<long double>& ys = cache->Ys;
+
+    // GeoToPixel point by point, as TPrjModel::ProjectObject has it.
+    TPointBuffer& points = PointBuffer();
+    int kept = 0;
+    TScreenPoint last;
+    for (int i = 0; i < n; ++i) {
+        const TGeoPoint point = object.GetPoint(i);
+        // A point beyond the limits does not count as visible, stored or not.
+        if (!InLimits(point))
+            continue;
+        long double y = ys[static_cast<size_t>(i)];
+        if (!std::isfinite(y))
+            continue;
+        long double x = static_cast<long double>(WrapLongitude(int64_t{point.Longitude} - centralMeridian_));
+        x *= scaleFactor_;
+        y *= scaleFactor_;
+        if (!Finite(x, y))
+            continue;
+        const TScreenPoint p{PixelOf(x, XOrigin), PixelOf(-y, YOrigin)};
+        points.At(kept) = p;
+        if (kept == 0 || std::abs(p.X - last.X) > 1 || std::abs(p.Y - last.Y) > 1) {
+            last = p;
+            ++kept;
+        }
+    }
+    return kept;
+}
 
 bool TMercatorPrj::Forward(int64_t lonOffset, int32_t latitude, long double& x, long double& y) const
 {

@@ -86,6 +86,13 @@ public:
     // Unchecked: index in 0..Count()-1.
     const TPoint3D& operator[](int index) const { return items_[static_cast<size_t>(index)]; }
 
+    // The same per-object slot serves Mercator, which keeps the y of every
+    // point (one entry per point, in order, unscaled) in place of points in
+    // space; a model finding the other kind builds its own afresh.
+    enum class TKind : uint8_t { Space, MercatorY };
+    TKind Kind = TKind::Space;
+    std::vector<long double> Ys;
+
 private:
     std::vector<TPoint3D> items_;  // size() is the capacity
     int count_ = 0;
@@ -379,6 +386,10 @@ private:
 class TMercatorPrj : public TCartesianPrj {
 public:
     explicit TMercatorPrj(TProjectionView& map);
+
+    // As the base does it, with each point's y (which does not depend on the
+    // view) kept with the object from the first drawing on.
+    int ProjectObject(TPrjObject& object) override;
 
 protected:
     bool Forward(int64_t lonOffset, int32_t latitude, long double& x, long double& y) const override;

@@ -16,9 +16,11 @@
 #include <immintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "map/globeexception.h"
 #include "map/symbolfont.h"
@@ -386,7 +388,8 @@ void TGlobeCanvas::EndDrawing()
     if (painter_->isActive())
         painter_->end();
     painter_.reset();
-    penDirty_ = brushDirty_ = true;
+    penDirty_ = brushDirty_ = bkDirty_ = true;
+    textPen_.reset();
 }
 
 QPainter& TGlobeCanvas::ActivePainter()
@@ -394,7 +397,8 @@ QPainter& TGlobeCanvas::ActivePainter()
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
         painter_->begin(device_ ? device_ : &bitmap_);
-        penDirty_ = brushDirty_ = true;
+        penDirty_ = brushDirty_ = bkDirty_ = true;
+        textPen_.reset();
     }
     return *painter_;
 }
@@ -402,14 +406,21 @@ QPainter& TGlobeCanvas::ActivePainter()
 // ---------------------------------------------------------------------------
 // Drawing state
 
+// Selecting what is already selected leaves the painter alone: every map
+// object puts back the canvas's state when done, mostly to what it was.
 void TGlobeCanvas::SelectPen(const TPenHandle& pen)
 {
+    if (pen == pen_)
+        return;
     pen_ = pen;
+    madePen_.reset();
     penDirty_ = true;
 }
 
 void TGlobeCanvas::SelectBrush(const TBrushHandle& brush)
 {
+    if (brush == brush_)
+        return;
     brush_ = brush;
     brushDirty_ = true;
 }
@@ -436,18 +447,25 @@ void TGlobeCanvas::SelectStockObject(int stockObject)
 
 void TGlobeCanvas::SetBkTransparent(bool transparent)
 {
+    if (transparent == bkTransparent_)
+        return;
     bkTransparent_ = transparent;
-    penDirty_ = brushDirty_ = true;
+    penDirty_ = brushDirty_ = bkDirty_ = true;
 }
 
 void TGlobeCanvas::SetBkColor(TColor color)
 {
+    if (color == bkColor_)
+        return;
     bkColor_ = color;
-    penDirty_ = brushDirty_ = true;
+    penDirty_ = brushDirty_ = bkDirty_ = true;
 }
 
 void TGlobeCanvas::ApplyBackground(QPainter& painter)
 {
+    if (!bkDirty_)
+        return;
+    bkDirty_ = false;
     painter.setBackgroundMode(bkTransparent_ || IsGlobeColorNone(bkColor_) ? Qt::TransparentMode : Qt::OpaqueMode);
     painter.setBackground(QBrush(GlobeColorToQColor(bkColor_)));
 }
@@ -456,9 +474,12 @@ void TGlobeCanvas::ApplyPen(QPainter& painter)
 {
     if (!penDirty_)
         return;
-    painter.setPen(MakePen(pen_));
+    if (!madePen_)
+        madePen_ = MakePen(pen_);
+    painter.setPen(*madePen_);
     ApplyBackground(painter);
     penDirty_ = false;
+    textPen_.reset();
 }
 
 void TGlobeCanvas::ApplyBrush(QPainter& painter)
@@ -620,6 +641,7 @@ void TGlobeCanvas::SetPixel(int x, int y, TColor color)
     painter.setPen(QPen(GlobeColorToQColor(color), 0));
     painter.drawPoint(x, y);
     penDirty_ = true;
+    textPen_.reset();
 }
 
 void TGlobeCanvas::Draw(int x, int y, const QImage& image)
@@ -657,6 +679,33 @@ struct TGlobeCanvas::TCachedFont {
     QFont Font;
     std::optional<QFontMetrics> Metrics;  // as the painter gives them with Font selected
     std::unordered_map<std::string, TCachedText> Texts;
+
+    // A direct-mapped index over Texts by the text's bytes, for short texts:
+    // a frame draws thousands of labels, and one probe here costs less than
+    // the walk through the table's buckets and nodes. Cleared with Texts.
+    struct TRecent {
+        uint32_t Size = 0;
+        char Bytes[20] = {};
+        TCachedText* Entry = nullptr;
+    };
+    static constexpr int RecentBits = 14;
+    std::vector<TRecent> Recent;  // 1 << RecentBits slots once used
+
+    static bool Indexable(const std::string& text) { return text.size() <= sizeof(TRecent::Bytes); }
+    TRecent& RecentSlot(const std::string& text)
+    {
+        if (Recent.empty())
+            Recent.resize(size_t{1} << RecentBits);
+        uint64_t h = 1469598103934665603u;  // FNV-1a
+        for (const char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        return Recent[static_cast<size_t>((h * 0x9E3779B97F4A7C15u) >> (64 - RecentBits))];
+    }
+    void ClearTexts()
+    {
+        Texts.clear();
+        std::fill(Recent.begin(), Recent.end(), TRecent{});
+    }
 };
 
 struct TGlobeCanvas::TTextCache {
@@ -712,16 +761,28 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
     if (!painter.isActive())
         return;
     TCachedFont& font = CachedFont(painter);
-    auto cached = font.Texts.find(text);
-    if (cached == font.Texts.end()) {
-        if (font.Texts.size() >= TTextCache::MaxTexts)
-            font.Texts.clear();
-        TCachedText entry;
-        entry.Text = TextForFont(*font_, text);
-        entry.Width = font.Metrics->horizontalAdvance(entry.Text);
-        cached = font.Texts.emplace(text, std::move(entry)).first;
+    TCachedFont::TRecent* slot = TCachedFont::Indexable(text) ? &font.RecentSlot(text) : nullptr;
+    TCachedText* found = nullptr;
+    if (slot && slot->Entry && slot->Size == text.size() && std::memcmp(slot->Bytes, text.data(), text.size()) == 0)
+        found = slot->Entry;
+    if (!found) {
+        auto cached = font.Texts.find(text);
+        if (cached == font.Texts.end()) {
+            if (font.Texts.size() >= TTextCache::MaxTexts)
+                font.ClearTexts();
+            TCachedText entry;
+            entry.Text = TextForFont(*font_, text);
+            entry.Width = font.Metrics->horizontalAdvance(entry.Text);
+            cached = font.Texts.emplace(text, std::move(entry)).first;
+        }
+        found = &cached->second;
+        if (slot) {
+            slot->Size = static_cast<uint32_t>(text.size());
+            std::memcpy(slot->Bytes, text.data(), text.size());
+            slot->Entry = found;
+        }
     }
-    TCachedText& entry = cached->second;
+    TCachedText& entry = *found;
     const QString& s = entry.Text;
     const int width = entry.Width;
     const QFontMetrics& metrics = *font.Metrics;
@@ -751,12 +812,14 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
         if (background)
             painter.fillRect(QRect(x + dx, y + baseline - metrics.ascent(), width, metrics.height()),
                              GlobeColorToQColor(bkColor_));
-        const QPen pen = painter.pen();
-        painter.setPen(GlobeColorToQColor(textColor_));
+        if (textPen_ != textColor_) {
+            painter.setPen(GlobeColorToQColor(textColor_));
+            textPen_ = textColor_;
+            penDirty_ = true;
+        }
         const QPointF origin(x + dx, y + baseline);
         for (const QGlyphRun& run : entry.Runs)
             painter.drawGlyphRun(origin, run);
-        painter.setPen(pen);
         return;
     }
 
@@ -772,7 +835,7 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
     painter.setPen(GlobeColorToQColor(textColor_));
     painter.drawText(QPoint(dx, baseline), s);
     painter.restore();
-    penDirty_ = brushDirty_ = true;
+    penDirty_ = brushDirty_ = bkDirty_ = true;
 }
 
 QSize TGlobeCanvas::TextExtent(const std::string& text)

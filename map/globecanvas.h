@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPen>
 #include <QPoint>
 #include <QSize>
 
@@ -274,6 +275,12 @@ private:
     // What the painter holds is out of date.
     bool penDirty_ = true;
     bool brushDirty_ = true;
+    bool bkDirty_ = true;
+    std::optional<QPen> madePen_;  // pen_ as the painter takes it, made when first applied
+    // The painter's pen is the plain pen of this text colour, left there by
+    // the last label (penDirty_ is set meanwhile), so that a run of labels in
+    // one colour changes the pen once.
+    std::optional<TColor> textPen_;
 
     TPenHandle pen_;
     TBrushHandle brush_;

@@ -135,6 +135,7 @@ void TGpsObject::AssignRecord(const TGpsNode& Record, std::vector<_tag_rte_rec_v
     record_ = Record;
     record_.RouteCount = static_cast<uint16_t>(Segments.size());
     segments_ = std::move(Segments);
+    labelPlaces_.clear();
     Title = LowerIdent(Record.Ident, sizeof Record.Ident);
     SetDisplayNameBytes(FormatRegionIdent(&record_));
     KindCode = Record.Kind;

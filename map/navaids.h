@@ -122,9 +122,20 @@ public:
     const TGpsNode& Record() const { return record_; }
     std::span<const _tag_rte_rec_v4> Segments() const { return segments_; }
 
+    // Where the map writes each segment's airway name, kept by the presenter
+    // once worked out (empty until then, emptied with new segments). From is
+    // the waypoint's position it was worked out with.
+    struct TLabelPlace {
+        bool Known = false;
+        TGeoPoint From;
+        TGeoPoint At;
+    };
+    std::vector<TLabelPlace>& LabelPlaces() const { return labelPlaces_; }
+
 private:
     TGpsNode record_{};
     std::vector<_tag_rte_rec_v4> segments_;
+    mutable std::vector<TLabelPlace> labelPlaces_;
 };
 
 // An airport with its runways, frequencies and parking spots in database order.

@@ -52,13 +52,19 @@ bool ProjectFirstPoint(TLayeredGlobe& map, TGlobeObject& object, TScreenPoint& p
     return true;
 }
 
-bool ProjectDegrees(TPrjModel& model, long double lat, long double lon, TScreenPoint& point)
+// A position in degrees in globe units, held within the 32-bit range.
+TGeoPoint GeoPointOfDegrees(long double lat, long double lon)
 {
     const auto unitsOf = [](long double degrees) {
         const long double units = std::clamp(degrees * GlobeUnitsPerDegree, -2'000'000'000.0L, 2'000'000'000.0L);
         return static_cast<int32_t>(std::lround(units));
     };
-    if (!model.GeoToPixel(MakeGeoPoint(unitsOf(lon), unitsOf(lat)), 0))
+    return MakeGeoPoint(unitsOf(lon), unitsOf(lat));
+}
+
+bool ProjectDegrees(TPrjModel& model, long double lat, long double lon, TScreenPoint& point)
+{
+    if (!model.GeoToPixel(GeoPointOfDegrees(lat, lon), 0))
         return false;
     point = PointBuffer().At(0);
     return true;
@@ -419,7 +425,13 @@ void TGpsPresenter::Render(TGlobeObject& object)
     const long double lat = static_cast<long double>(object.GetPoint(0).Latitude) / GlobeUnitsPerDegree;
     const long double lon = static_cast<long double>(object.GetPoint(0).Longitude) / GlobeUnitsPerDegree;
     const auto deg = [](int32_t units) { return static_cast<long double>(units) / GlobeUnitsPerDegree; };
-    for (const _tag_rte_rec_v4& s : gps->Segments()) {
+    const std::span<const _tag_rte_rec_v4> segments = gps->Segments();
+    std::vector<TGpsObject::TLabelPlace>& places = gps->LabelPlaces();
+    if (places.size() != segments.size())
+        places.assign(segments.size(), {});
+    const TGeoPoint own = object.GetPoint(0);
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const _tag_rte_rec_v4& s = segments[k];
         const bool jet = s.Kind == kcJetRoute && ShowJetRoutes;
         const bool victor = s.Kind == kcVictorAirway && ShowVictorAirways;
         if (!(jet || victor) || s.NextIdent == 0)
@@ -433,16 +445,22 @@ void TGpsPresenter::Render(TGlobeObject& object)
         if (!ShowTitles)
             continue;
         // The label sits between the neighbours; without a previous one,
-        // between this waypoint and the next.
-        long double midLat = 0, midLon = 0;
-        if (s.PrevIdent != 0)
-            GreatCircleMidpoint(midLat, midLon, deg(s.PrevLat), deg(s.PrevLon), nextLat, nextLon);
-        else
-            GreatCircleMidpoint(midLat, midLon, lat, lon, nextLat, nextLon);
-        TScreenPoint m;
+        // between this waypoint and the next. Worked out once per segment
+        // (and again should the waypoint move).
+        TGpsObject::TLabelPlace& place = places[k];
+        if (!place.Known || (s.PrevIdent == 0 && (place.From.Longitude != own.Longitude ||
+                                                  place.From.Latitude != own.Latitude))) {
+            long double midLat = 0, midLon = 0;
+            if (s.PrevIdent != 0)
+                GreatCircleMidpoint(midLat, midLon, deg(s.PrevLat), deg(s.PrevLon), nextLat, nextLon);
+            else
+                GreatCircleMidpoint(midLat, midLon, lat, lon, nextLat, nextLon);
+            place = {true, own, GeoPointOfDegrees(midLat, midLon)};
+        }
         TPrjModel* model = map.GetProjectionModel();
-        if (!model || !ProjectDegrees(*model, midLat, midLon, m))
+        if (!model || !model->GeoToPixel(place.At, 0))
             continue;
+        const TScreenPoint m = PointBuffer().At(0);
         TitleFont().Select(false);
         canvas.SetTextColor(GlobeColorForDrawing(jet ? JetRouteLabelColor : VictorAirwayLabelColor));
         canvas.SetBkTransparent(true);

@@ -43,7 +43,15 @@ long double ScaleOf(const TGlobeLayer* layer)
 // One pixel in globe units at the scale: round(1 / scale).
 int64_t PixelUnits(long double scale)
 {
-    return scale > 0 ? RoundWide(1.0L / scale) : 0;
+    // Asked for every object of a frame at one scale: the last answer is kept.
+    thread_local long double lastScale = 0;
+    thread_local int64_t lastUnits = 0;
+    if (scale == lastScale)
+        return lastUnits;
+    const int64_t units = scale > 0 ? RoundWide(1.0L / scale) : 0;
+    lastScale = scale;
+    lastUnits = units;
+    return units;
 }
 
 // A longitude relative to another, the short way round: [-180, 180) degrees.

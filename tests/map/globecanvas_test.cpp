@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -596,6 +597,99 @@ TEST(GlobeCanvasText, LabelsKeptAcrossFramesDrawAsThePainterDrawsThem)
         painter.end();
         ASSERT_FALSE(InkBox(drawn, White).Empty());
         EXPECT_EQ(drawn, expected);
+    }
+}
+
+TEST(GlobeCanvasText, LabelsBetweenShapesLeaveTheShapesTheirPens)
+{
+    if (!HaveFonts())
+        GTEST_SKIP() << "fonts need a GUI application";
+    // A label takes the pen for its colour; the lines drawn after it, with
+    // their pen selected before the label, again, or changed and changed
+    // back, are drawn in their own pen.
+    TCanvasFixture f(120, 70);
+    TFontHandle font;
+    font.FaceName = "Arial";
+    font.Height = 14;
+    f.canvas.SelectFont(font);
+    f.canvas.SetBkTransparent(true);
+    f.canvas.SetTextAlign(TA_LEFT | TA_TOP);
+    const TPenHandle red{RedColor, psSolid, 1};
+    const auto line = [&f](int y) {
+        const TScreenPoint points[] = {{2, y}, {100, y}};
+        f.canvas.Polyline(points, 2);
+    };
+    f.canvas.SelectPen(red);
+    line(2);
+    f.canvas.SetTextColor(BlueColor);
+    f.canvas.TextOut(5, 8, "HH");
+    line(52);  // the pen selected before the label
+    f.canvas.SelectPen(red);
+    f.canvas.TextOut(40, 8, "HH");
+    line(56);  // the same pen selected again
+    f.canvas.SelectPen({YellowColor, psSolid, 1});
+    f.canvas.SelectPen(red);
+    f.canvas.TextOut(75, 8, "HH");
+    line(60);  // changed and changed back
+    f.canvas.SetTextColor(YellowColor);
+    f.canvas.TextOut(5, 28, "HH");
+    f.canvas.SetTextColor(BlueColor);
+    f.canvas.TextOut(40, 28, "HH");
+    for (const int y : {2, 52, 56, 60})
+        EXPECT_EQ(f.At(50, y), Red) << y;
+    const QImage& drawn = f.canvas.Bitmap();
+    // Each label in its own colour only: its ink blends that colour with
+    // the white below (blue: red = green, blue full; yellow: red and green
+    // full), and there is ink.
+    const auto inkOnly = [&drawn](int left, int top, bool yellow) {
+        int inked = 0;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = left; x < left + 30; ++x) {
+                const QRgb p = drawn.pixel(x, y);
+                if (p == White)
+                    continue;
+                ++inked;
+                const bool blend = yellow ? qRed(p) == 255 && qGreen(p) == 255
+                                          : qRed(p) == qGreen(p) && qBlue(p) == 255;
+                if (!blend)
+                    return false;
+            }
+        return inked > 0;
+    };
+    for (const int left : {5, 40, 75})
+        EXPECT_TRUE(inkOnly(left, 8, false)) << left;
+    EXPECT_TRUE(inkOnly(5, 28, true));
+    EXPECT_TRUE(inkOnly(40, 28, false));
+}
+
+TEST(GlobeCanvasText, TextsAlikeInPartAreToldApart)
+{
+    if (!HaveFonts())
+        GTEST_SKIP() << "fonts need a GUI application";
+    // Texts kept for the font that share a beginning, differ in one byte
+    // or in length, or are too long for the quick index: each drawn again
+    // after all the others is still itself.
+    const std::vector<std::string> texts = {
+        "EDD", "EDDF", "EDDF ", "EDDG", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSU", "ABCDEFGHIJKLMNOPQRSTU", "A",
+    };
+    TFontHandle font;
+    font.FaceName = "Arial";
+    font.Height = 12;
+    const auto draw = [&font](TCanvasFixture& f, const std::string& text) {
+        f.canvas.Clear(0xFFFFFF);
+        f.canvas.SelectFont(font);
+        f.canvas.SetTextColor(RedColor);
+        f.canvas.SetBkTransparent(true);
+        f.canvas.TextOut(3, 3, text);
+        return f.canvas.Bitmap().copy();
+    };
+    TCanvasFixture shared(200, 20);
+    for (const std::string& text : texts)
+        draw(shared, text);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        TCanvasFixture fresh(200, 20);
+        EXPECT_EQ(draw(shared, text), draw(fresh, text));
     }
 }
 

@@ -881,6 +881,59 @@ TEST_F(Projection, GlobeCachesPointsInSpaceOncePerObject)
     EXPECT_EQ(At(1), (TScreenPoint{400, 300}));
 }
 
+TEST_F(Projection, MercatorKeepsEachObjectsLatitudesAndDrawsAsPointByPoint)
+{
+    // An outline across the date line and up to both limits, with points
+    // closer than a pixel and some beyond the limits: the kept y of every
+    // point must give the pixels GeoToPixel gives point by point (the base
+    // model's ProjectObject), in every view, before and after the view moves.
+    FakeObject object;
+    for (int i = 0; i <= 400; ++i) {
+        const long double t = i / 400.0L;
+        object.Points.push_back(Geo(160 + 40 * t, -89.5L + 179 * t));
+        object.Points.push_back(Geo(160 + 40 * t + 0.001L, -89.5L + 179 * t));
+    }
+    object.Points.push_back(Geo(-179.99L, 89));
+    object.Points.push_back(Geo(179.99L, -89));
+    struct View { const char* name; long double scale; int32_t centralMeridian; int32_t xOrigin, yOrigin; };
+    const View views[] = {
+        {"world", OnePixelPerDegree, 0, 400, 300},
+        {"zoomed on the date line", 1e-5L, 180 * Deg - 1, 400, 300},
+        {"zoomed, panned far", 1e-4L, -170 * Deg, -20'000, 90'000},
+        {"one unit a pixel", 1, 10 * Deg, 400, 300},
+    };
+    const auto m = Make(tagMercator, OnePixelPerDegree);
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        m->SetScaleFactor(v.scale);
+        m->SetParameter(1, v.centralMeridian);
+        m->XOrigin = v.xOrigin;
+        m->YOrigin = v.yOrigin;
+        const int expectedCount = m->TPrjModel::ProjectObject(object);
+        const std::vector<TScreenPoint> expected = FakeView::Points(expectedCount);
+        ASSERT_GT(expectedCount, 2);
+        const int count = m->ProjectObject(object);
+        ASSERT_NE(object.Cache, nullptr);
+        EXPECT_EQ(object.Cache->Kind, TPoint3DList::TKind::MercatorY);
+        EXPECT_EQ(FakeView::Points(count), expected);
+    }
+
+    // One slot serves both models: the globe does not take the Mercator
+    // values for points in space, nor Mercator the globe's points.
+    const auto globe = FacingGlobe(1e-6L);
+    FakeObject fresh;
+    fresh.Points = object.Points;
+    const std::vector<TScreenPoint> globePixels = FakeView::Points(globe->ProjectObject(fresh));
+    EXPECT_EQ(FakeView::Points(globe->ProjectObject(object)), globePixels);
+    EXPECT_EQ(object.Cache->Kind, TPoint3DList::TKind::Space);
+    m->SetScaleFactor(OnePixelPerDegree);
+    m->SetParameter(1, 0);
+    m->XOrigin = 400;
+    m->YOrigin = 300;
+    const std::vector<TScreenPoint> mercatorPixels = FakeView::Points(m->TPrjModel::ProjectObject(object));
+    EXPECT_EQ(FakeView::Points(m->ProjectObject(object)), mercatorPixels);
+}
+
 TEST(PointList, GrowsLikeTheRuntimeListsAndRefusesBadSizes)
 {
     TPoint3DList list;
