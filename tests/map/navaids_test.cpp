@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <optional>
+
 #include "core/kvxmath.h"
 #include "navtestmap.h"
 
@@ -295,6 +297,52 @@ TEST(GpsPresenter, HiddenTypeDisappearsButKeepsItsAirways)
     const QImage& image = map.Draw(*layer);
     EXPECT_FALSE(Lit(image, p.X, p.Y + 1));
     EXPECT_EQ(Rgb(image, p.X + 20, p.Y), 0x00FF00u);
+}
+
+TEST(GpsPresenter, AirwayNameSitsHalfwayToTheNextWaypointAndFollowsNewSegments)
+{
+    // 20 km an inch, 96 pixels an inch, plate carree: 0.2 degree of
+    // longitude (22.2 km on the meridian's scale) is 107 pixels. Without a
+    // previous waypoint the name is centred halfway between this waypoint
+    // and the next, 53 pixels away; new segments for the same waypoint move
+    // it to their own halfway point.
+    TZoomedMap map(20'000);
+    TGpsLayer* layer = new TGpsLayer(&map);
+    auto* gps = TGlobePresenter::CreateNamed<TGpsPresenter>(layer);
+    gps->ShowVictorAirways = true;
+    gps->ShowTitles = true;
+    gps->VictorAirwayColor = 0x00FF00;
+    gps->VictorAirwayLabelColor = 0x0000FF;  // red on the screen
+    auto* waypoint = new TGpsObject(layer, gps);
+    const TScreenPoint p = map.PixelOf(MakeGeoPoint(Units(8), Units(50)));
+    // The middle column of the name's red ink.
+    const auto nameCentre = [&map, layer](std::optional<int>& centre) {
+        const QImage& image = map.Draw(*layer);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) > 100 && qGreen(c) < 60 && qBlue(c) < 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        centre.reset();
+        if (right >= 0)
+            centre = (left + right) / 2;
+    };
+    struct Case { const char* name; double nextLon; int offset; };
+    const Case cases[] = {{"next to the east", 8.2, 53}, {"next to the west", 7.8, -53}, {"east again", 8.2, 53}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        waypoint->AssignRecord(GpsRec("DOMUX", "ED", 50, 8, 2), {Segment(kcVictorAirway, "T161", "", "ABSAM", 50, c.nextLon)});
+        for (int frame = 0; frame < 2; ++frame) {
+            std::optional<int> centre;
+            nameCentre(centre);
+            ASSERT_TRUE(centre.has_value());
+            EXPECT_NEAR(*centre, p.X + c.offset, 3);
+        }
+    }
 }
 
 TEST(AircraftPresenter, OutlineTurnsClockwiseOnScreen)
