@@ -34,7 +34,15 @@ int64_t RoundEven(long double value)
         return std::numeric_limits<int64_t>::max();
     if (value <= -9.2e18L)
         return std::numeric_limits<int64_t>::min();
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    // What llrint does for an extended value, without the call: one store
+    // from the FPU, rounding as its mode says.
+    int64_t rounded;
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+    return rounded;
+#else
     return std::llrint(value);
+#endif
 }
 
 bool Finite(long double a, long double b)
@@ -741,25 +749,34 @@ long double MercatorYOf(int32_t latitude)
 // The Mercator y of a latitude, remembered: a frame projects the same
 // navaids' latitudes as the last one, and the extended logarithm and
 // tangent cost far more than a look-up. Direct-mapped, one latitude a slot.
+// A slot holds y as a double and the float that makes up the rest (y has
+// 64 significant bits, the double 53, so the rest has at most 11), exactly,
+// in 16 bytes: a world of navaids has some 200,000 latitudes.
 long double MercatorY(int32_t latitude)
 {
     struct TSlot {
         int32_t Latitude = 0;
-        bool Used = false;
-        long double Y = 0;
+        float Rest = 0;
+        double High = std::numeric_limits<double>::quiet_NaN();  // NaN: empty
     };
-    constexpr uint32_t Slots = 1u << 16;
+    constexpr uint32_t Bits = 18;
     thread_local std::unique_ptr<TSlot[]> table;
     if (!table)
-        table = std::make_unique<TSlot[]>(Slots);
+        table = std::make_unique<TSlot[]>(size_t{1} << Bits);
     const uint32_t hash = static_cast<uint32_t>(latitude) * 2654435761u;
-    TSlot& slot = table[hash >> 16];
-    if (slot.Used && slot.Latitude == latitude)
-        return slot.Y;
-    slot.Y = MercatorYOf(latitude);
-    slot.Latitude = latitude;
-    slot.Used = true;
-    return slot.Y;
+    TSlot& slot = table[hash >> (32 - Bits)];
+    if (slot.Latitude == latitude && !std::isnan(slot.High))
+        return static_cast<long double>(slot.High) + slot.Rest;
+    const long double y = MercatorYOf(latitude);
+    const double high = static_cast<double>(y);
+    const float rest = static_cast<float>(y - high);
+    // Kept only when the two give y back exactly (not for infinities).
+    if (std::isfinite(high) && static_cast<long double>(high) + rest == y) {
+        slot.Latitude = latitude;
+        slot.Rest = rest;
+        slot.High = high;
+    }
+    return y;
 }
 
 } // namespace
