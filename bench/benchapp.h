@@ -26,6 +26,19 @@ inline void AtBenchmarkEnd(std::function<void()> Action)
     BenchmarkEndActions().push_back(std::move(Action));
 }
 
+// One T made at the first call and kept for the run, freed by
+// AtBenchmarkEnd while the application is still there.
+template <class T>
+T& KeptForRun()
+{
+    static T* kept = [] {
+        auto* made = new T;
+        AtBenchmarkEnd([made] { delete made; });
+        return made;
+    }();
+    return *kept;
+}
+
 inline int RunBenchmarksWithApplication(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))

@@ -44,15 +44,7 @@ public:
 // pointing into it.
 class TBenchFolders {
 public:
-    static TBenchFolders& Get()
-    {
-        static TBenchFolders* folders = [] {
-            auto* f = new TBenchFolders;
-            AtBenchmarkEnd([f] { delete f; });
-            return f;
-        }();
-        return *folders;
-    }
+    static TBenchFolders& Get() { return KeptForRun<TBenchFolders>(); }
 
     std::string Root;
     std::string Data() const { return Root + "/data"; }
@@ -85,6 +77,7 @@ public:
     }
 
 private:
+    friend TBenchFolders& KeptForRun<TBenchFolders>();
     TBenchFolders()
     {
         namespace fs = std::filesystem;

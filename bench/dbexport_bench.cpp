@@ -8,7 +8,6 @@
 // Run: build/bench/dbexport_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QWidget>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/benchapp.h"
 #include "bench/benchnavdb.h"
 #include "core/kvxconst.h"
 #include "navdbtools/dbexport.h"
@@ -67,14 +67,7 @@ struct TBenchData {
 
 TBenchData& Data()
 {
-    static int argc = 1;
-    static char name[] = "dbexport_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    static TBenchData data;
-    return data;
+    return KeptForRun<TBenchData>();
 }
 
 TCsvSetupOptions AllKinds()
@@ -143,3 +136,5 @@ BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AvioGrasf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+KVX_BENCHMARK_MAIN_WITH_APPLICATION()

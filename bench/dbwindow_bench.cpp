@@ -9,12 +9,12 @@
 // Run: build/bench/dbwindow_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/benchapp.h"
 #include "bench/benchnavdb.h"
 #include "core/kvxconst.h"
 #include "navdbtools/ui/database.h"
@@ -57,14 +57,7 @@ struct TBenchData {
 
 TBenchData& Data()
 {
-    static int argc = 1;
-    static char name[] = "dbwindow_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    static TBenchData data;
-    return data;
+    return KeptForRun<TBenchData>();
 }
 
 std::unique_ptr<TfrmKvxDb> OpenWindow(TBenchData& D)
@@ -144,3 +137,5 @@ void BM_SortByName(benchmark::State& state)
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+KVX_BENCHMARK_MAIN_WITH_APPLICATION()
