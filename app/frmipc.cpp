@@ -19,6 +19,7 @@
 #include "core/kvxutils.h"
 #include "core/ui/floatedit.h"
 #include "core/ui/repeatingbutton.h"
+#include "core/ui/uicolors.h"
 #include "map/symbolfont.h"
 #include "plan/kvxmsgs.h"
 #include "platform/msgbox.h"
@@ -33,11 +34,6 @@ constexpr int kChronoIntervalMs = 10;
 constexpr double kFpaStep = 0.1;
 constexpr double kFpaStepLimit = 6.5;
 constexpr double kFpaLimit = 5.0;
-
-QColor PanelColor(uint32_t BGR)
-{
-    return QColor(static_cast<int>(BGR & 0xFF), static_cast<int>(BGR >> 8 & 0xFF), static_cast<int>(BGR >> 16 & 0xFF));
-}
 
 // Sizes are points at 96 pixels an inch, as the panel was laid out.
 QFont PanelFont(const char* Face, int Points)
@@ -474,7 +470,7 @@ void TIpcForm::PaintBoxPaint()
         QPainter p(&bitmap_);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.fillRect(bitmap_.rect(), palette().color(QPalette::Window));
-        p.setPen(PanelColor(kPanelGrey));
+        p.setPen(ColorToQColor(kPanelGrey));
         p.setBrush(Qt::black);
         p.drawRoundedRect(QRect(1, 1, bitmap_.width() - 3, bitmap_.height() - 3), 3, 3);
         p.setBrush(Qt::NoBrush);
@@ -505,11 +501,11 @@ void TIpcForm::PaintBoxPaint()
 void TIpcForm::DrawLabelValue(QPainter& P, const std::string& Label, const std::string& Value, int Y, int X)
 {
     P.setFont(LabelFont());
-    P.setPen(PanelColor(kPanelCyan));
+    P.setPen(ColorToQColor(kPanelCyan));
     const int h = P.fontMetrics().height();
     P.drawText(QRect(X, Y, 90, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, Q(Label));
     P.setFont(GaugeFont());
-    P.setPen(PanelColor(kPanelGreen));
+    P.setPen(ColorToQColor(kPanelGreen));
     P.drawText(QRect(X, Y + h, 90, P.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                Q(Value));
     P.setFont(LabelFont());
@@ -527,26 +523,26 @@ void TIpcForm::PaintInfo1Page(QPainter& P)
         DrawCells(P, Info1Cells(sample_));
         for (const TPanelGauge& g : Info1Gauges(sample_)) {
             P.setFont(LabelFont());
-            P.setPen(PanelColor(kPanelCyan));
+            P.setPen(ColorToQColor(kPanelCyan));
             CentredLine(P, g.Label, g.Cx - 18, 36, 145);
             P.setBrush(Qt::NoBrush);
             P.drawEllipse(QPoint(g.Cx, 180), 18, 18);
             QPolygon needle;
             for (const auto& [x, y] : NeedlePoints(g.Angle, g.Cx, 180))
                 needle << QPoint(x, y);
-            P.setPen(PanelColor(g.Color));
-            P.setBrush(PanelColor(g.Color));
+            P.setPen(ColorToQColor(g.Color));
+            P.setBrush(ColorToQColor(g.Color));
             P.drawPolygon(needle);
             P.setBrush(Qt::NoBrush);
             P.setFont(GaugeFont());
-            P.setPen(PanelColor(kPanelGreen));
+            P.setPen(ColorToQColor(kPanelGreen));
             int y = 200;
             for (const std::string& line : g.Lines)
                 y += CentredLine(P, line, g.Cx - 60, 120, y);
         }
         const int h = QFontMetrics(font()).height();
         P.setFont(GaugeFont());
-        P.setPen(PanelColor(kPanelGreen));
+        P.setPen(ColorToQColor(kPanelGreen));
         CentredLine(P, Info1DateLine(sample_), 0, bitmap_.width(), bitmap_.height() - 4 - h);
     } catch (...) {
         // A page half drawn is better than none.
@@ -561,15 +557,15 @@ void TIpcForm::PaintInfo2Page(QPainter& P)
 void TIpcForm::PaintGpsPage(QPainter& P)
 {
     DrawCells(P, GpsCells(sample_));
-    P.setPen(QPen(PanelColor(kPanelWhite), 1));
+    P.setPen(QPen(ColorToQColor(kPanelWhite), 1));
     P.drawPolyline(QPolygon({QPoint(20, 235), QPoint(20, 220), QPoint(340, 220), QPoint(340, 235)}));
     for (int x : {100, 180, 260})
         P.drawLine(x, 220, x, 235);
     for (int x : {60, 140, 220, 300})
         P.drawLine(x, 220, x, 228);
     const int x = CrossTrackMarkerX(sample_.CrossTrackError);
-    P.setPen(PanelColor(kPanelGreen));
-    P.setBrush(PanelColor(kPanelGreen));
+    P.setPen(ColorToQColor(kPanelGreen));
+    P.setBrush(ColorToQColor(kPanelGreen));
     P.drawPolygon(QPolygon({QPoint(x, 220), QPoint(x + 7, 235), QPoint(x - 7, 235)}));
     P.setBrush(Qt::NoBrush);
 }
@@ -589,18 +585,18 @@ void TIpcForm::PaintChronoPage(QPainter& P)
         chronoText_ = FormatStopwatchTime(paused_ ? frozen_ : stopwatch_->Elapsed());
     const int w = bitmap_.width();
     P.setFont(PanelFont("Arial", 10));
-    P.setPen(PanelColor(kPanelCyan));
+    P.setPen(ColorToQColor(kPanelCyan));
     int y = 10;
     const int h1 = CentredLine(P, "ELAPSED", 0, w, y);
     y = h1 + 20;
     P.setFont(GaugeFont(24));
-    P.setPen(PanelColor(kPanelGreen));
+    P.setPen(ColorToQColor(kPanelGreen));
     y += CentredLine(P, chronoText_, 0, w, y) + 24;
     P.setFont(PanelFont("Arial", 10));
-    P.setPen(PanelColor(kPanelCyan));
+    P.setPen(ColorToQColor(kPanelCyan));
     y += CentredLine(P, "LAPS", 0, w, y);
     P.setFont(GaugeFont(12));
-    P.setPen(PanelColor(kPanelGreen));
+    P.setPen(ColorToQColor(kPanelGreen));
     for (const std::string& line : laps_.Lines())
         y += CentredLine(P, line, 0, w, y);
 }

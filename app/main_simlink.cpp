@@ -52,7 +52,7 @@ std::unique_ptr<TQueue> MakeMainQueue()
 
 bool TfrmKvxMain::SimLinkOn() const
 {
-    const QAction* link = const_cast<TfrmKvxMain*>(this)->Action("ActionIpcLink");
+    const QAction* link = Action("ActionIpcLink");
     return link && link->isChecked();
 }
 
