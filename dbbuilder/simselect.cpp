@@ -1,6 +1,7 @@
 // Simulator detection and the selection dialog's choices.
 #include "dbbuilder/simselect.h"
 
+#include "core/kvxutils.h"
 #include "dbbuilder/winereg.h"
 
 namespace {
@@ -24,8 +25,7 @@ bool ReadFolder(const TWinePrefixRegistry& reg, TWinePrefixRegistry::TRoot root,
 
 std::string AddBackslash(const std::string& text)
 {
-    if (text.empty() || text.back() == '/') return text;
-    return text + '/';
+    return AppendBackslash(text);
 }
 
 std::string RemoveBackslash(const std::string& text)

@@ -245,16 +245,17 @@ std::string Ident5(const std::string& Ident)
 }
 
 // The intersections, then the user fixes, each kind when it is chosen, one
-// line each as Text makes it.
+// line each as Text makes it; Extra is added to the progress percentages.
 void WriteFixLines(const TDbExportContext& Context, TDbExportFile& File, const TCsvSetupOptions& Options,
-                   const std::function<std::string(const std::string& Ident, int32_t Lat, int32_t Lon)>& Text)
+                   const std::function<std::string(const std::string& Ident, int32_t Lat, int32_t Lon)>& Text,
+                   int Extra = 0)
 {
     if (Options.ExportWaypoints)
-        WalkLayer<TGpsObject>(Context, kcGps, "Exporting Intersections: %d%%", 0, [&](const TGpsObject& o) {
+        WalkLayer<TGpsObject>(Context, kcGps, "Exporting Intersections: %d%%", Extra, [&](const TGpsObject& o) {
             File.Line(Text(o.Record().GetIdent(), o.Record().Lat, o.Record().Lon));
         });
     if (Options.ExportFixes)
-        WalkLayer<TFixObject>(Context, kcFix, "Exporting Fixes: %d%%", 0, [&](const TFixObject& o) {
+        WalkLayer<TFixObject>(Context, kcFix, "Exporting Fixes: %d%%", Extra, [&](const TFixObject& o) {
             File.Line(Text(o.Record().GetIdent(), o.Record().Lat, o.Record().Lon));
         });
 }
@@ -586,17 +587,12 @@ void ExportAvioGrasfFiles(const TDbExportContext& Context, const std::string& Fo
     if (HasFixes(Context, Options)) {
         TDbExportFile file(folder + "navfix.txt", 8192);
         file.Header(now);
-        auto line = [&file](const std::string& ident, int32_t lat, int32_t lon) {
-            file.LineFmt("%s;%0.6f;%0.6f", {ident, Degrees(lat), Degrees(lon)});
-        };
-        if (Options.ExportWaypoints)
-            WalkLayer<TGpsObject>(Context, kcGps, "Exporting Intersections: %d%%", 1, [&](const TGpsObject& o) {
-                line(o.Record().GetIdent(), o.Record().Lat, o.Record().Lon);
-            });
-        if (Options.ExportFixes)
-            WalkLayer<TFixObject>(Context, kcFix, "Exporting Fixes: %d%%", 1, [&](const TFixObject& o) {
-                line(o.Record().GetIdent(), o.Record().Lat, o.Record().Lon);
-            });
+        WriteFixLines(
+            Context, file, Options,
+            [](const std::string& ident, int32_t lat, int32_t lon) {
+                return Format("%s;%0.6f;%0.6f", {ident, Degrees(lat), Degrees(lon)}, InvariantFormatSettings);
+            },
+            1);
         file.Close();
     }
     if ((Context.Count(kcVor) > 0 || Context.Count(kcNdb) > 0 || Context.Count(kcIls) > 0) &&

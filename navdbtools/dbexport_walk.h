@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/navdbrec.h"
 #include "map/maplayer.h"
 #include "navdbtools/dbexport.h"
+#include "plan/planrecs.h"
 #include "platform/numbers.h"
 
 struct _tag_ils_rec;
@@ -14,7 +16,7 @@ struct _tag_ils_rec;
 // Globe units (1/5,400,000 degree) to degrees.
 inline long double Degrees(int32_t Units)
 {
-    return static_cast<long double>(Units) / 5400000.0L;
+    return GlobeUnitsToDegrees(Units);
 }
 
 // A record frequency (Hz for VOR and ILS, kHz x 1,000,000 for NDB) in MHz,
@@ -27,7 +29,7 @@ inline long double FreqUnits(int32_t Freq)
 // A 16-bit fraction of a full turn in degrees, 0 up to 360.
 inline long double TurnDegrees(uint16_t Fraction)
 {
-    return static_cast<long double>(Fraction) * 360.0L / 65536.0L;
+    return TurnFraction16ToDegrees(Fraction);
 }
 
 // The same from -180 up to 180 (above 180 counts as west or left).

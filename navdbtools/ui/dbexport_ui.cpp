@@ -140,8 +140,7 @@ void TfrmKvxDb::ExportToFolder(const TFolderExport& Export)
             if (Export.StoreBefore)
                 ExportStore().WriteString(Export.Section, Export.Key, folder);
             TExportRun writing(*this, Export.Hourglass == hgWhileWriting);
-            Export.Write(ExportContext(Export.Csv ? (ExportFlags & efMapView) != 0 : options.ExportItems == 1),
-                         folder, options);
+            Export.Write(ExportContext(options.ExportItems == 1), folder, options);
         }
         if (!Export.StoreBefore)
             ExportStore().WriteString(Export.Section, Export.Key, folder);
