@@ -75,6 +75,7 @@ public:
         // Whole records only; a cut record at the end is not read.
         const off_t records = (st.st_size - AircraftFileHeadSize) / AircraftFileRecordSize;
         count_ = records > INT_MAX ? INT_MAX : static_cast<int>(records);
+        cutRecord_ = (st.st_size - AircraftFileHeadSize) % AircraftFileRecordSize != 0;
         return 0;
     }
 
@@ -85,6 +86,8 @@ public:
     }
 
     int Count() const { return count_; }
+    // The file ends in part of a record, which a rewrite drops.
+    bool HasCutRecord() const { return cutRecord_; }
     uint32_t SelectedIndex() const { return head_.SelectedIndex; }
     const std::string& Path() const { return path_; }
 
@@ -120,6 +123,7 @@ private:
     int fd_ = -1;
     TAircraftFileHead head_ {};
     int count_ = 0;
+    bool cutRecord_ = false;
 };
 
 // Writes the head and the records to a temporary file and puts it in place
@@ -237,8 +241,10 @@ int AddAircraftToFile(IStatusCaption* StatusWindow, const TAircraftBlock& Block)
         if (match < 0 && record.RecordMark == AircraftRecordMark && FixedString(record.Name) == name)
             match = i;
     }
-    if (match >= 0 && static_cast<uint32_t>(match) == file.SelectedIndex())
-        return 0;  // already selected: nothing to write
+    // Already selected: nothing to write, unless the file ends in a cut
+    // record, which the rewrite drops so that the file holds whole records.
+    if (match >= 0 && static_cast<uint32_t>(match) == file.SelectedIndex() && !file.HasCutRecord())
+        return 0;
     if (match < 0) {
         match = file.Count();
         records.push_back(Block);

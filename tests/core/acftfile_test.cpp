@@ -404,6 +404,37 @@ TEST_F(AircraftFile, EmptyListAndCutRecord)
     }
 }
 
+// Adding the aircraft that is already selected writes nothing to a whole
+// file; a file that ends in a cut record is rewritten without it, so that
+// after every successful add the file holds whole records only.
+TEST_F(AircraftFile, AddingTheSelectedAircraftLeavesWholeRecords)
+{
+    const std::vector<TAircraftBlock> two = {MakeBlock("A", 1), MakeBlock("B", 2)};
+    const std::vector<uint8_t> whole = FileImage(1, two);
+    std::vector<uint8_t> cut = whole;
+    cut.insert(cut.end(), 50, 0x5A);
+    std::vector<uint8_t> oneByte = whole;
+    oneByte.push_back(0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"whole records", whole},
+        {"part of a third record", cut},
+        {"one byte of a third record", oneByte},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(FilePath(), c.bytes);
+        TScriptedMessageBoxes boxes;
+        ASSERT_EQ(AddAircraftToFile(nullptr, MakeBlock("B", 99)), 0);
+        EXPECT_EQ(FileBytes(), whole);
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(Folder(), std::vector<std::string>{"aircraft.kvx4"});
+    }
+}
+
 // With no file, reading recreates the packed default: 7,600 bytes, 59
 // aircraft, "Boeing 747-400" selected at index 23.
 // Needs the default aircraft file linked into this binary as resource 18846.
