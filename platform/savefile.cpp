@@ -319,6 +319,19 @@ bool IsTempFileName(std::string_view Name)
     return true;
 }
 
+namespace {
+// A database built in a temporary file (the logbook) has SQLite's files
+// beside it, named after it; a kill midway leaves them with it.
+bool IsTempCompanionName(std::string_view Name)
+{
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"}) {
+        if (Name.size() > suffix.size() && Name.substr(Name.size() - suffix.size()) == suffix)
+            return IsTempFileName(Name.substr(0, Name.size() - suffix.size()));
+    }
+    return false;
+}
+} // namespace
+
 int RemoveStaleTempFiles(const std::string& Folder, int64_t MaxAgeSeconds)
 {
     DIR* dir = ::opendir(Folder.c_str());
@@ -327,7 +340,7 @@ int RemoveStaleTempFiles(const std::string& Folder, int64_t MaxAgeSeconds)
     const time_t now = ::time(nullptr);
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTempFileName(entry->d_name))
+        if (!IsTempFileName(entry->d_name) && !IsTempCompanionName(entry->d_name))
             continue;
         const std::string path = Folder + "/" + entry->d_name;
         struct stat st {};

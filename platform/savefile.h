@@ -51,9 +51,11 @@ KVXPLATFORM_API int WriteFileAtomic(const std::string& path, std::string_view da
 
 // Removes from Folder the temporary files that interrupted saves left (the
 // program was killed, the machine went down): regular files named as this
-// program names them ("<file>.~kvx" and six letters or digits) whose last
-// change is more than MaxAgeSeconds ago, so that a save still running in
-// another process keeps its file. Returns how many went.
+// program names them ("<file>.~kvx" and six letters or digits), and the
+// SQLite journal, WAL and shared-memory files of such a file ("-journal",
+// "-wal", "-shm" after its name), whose last change is more than
+// MaxAgeSeconds ago, so that a save still running in another process keeps
+// its files. Returns how many went.
 KVXPLATFORM_API int RemoveStaleTempFiles(const std::string& Folder, int64_t MaxAgeSeconds = 3600);
 // Whether a file name has the form of this program's temporary files.
 KVXPLATFORM_API bool IsTempFileName(std::string_view Name);

@@ -146,6 +146,14 @@ TEST(SafeSave, StaleTemporaryFilesOfOurOwnGoOthersStay)
         {"plan.kvx4.~kvxAb3dE9x", true, false},    // seven
         {"plan.kvx4.~kvxAb-dE9", true, false},     // not the writer's characters
         {"plan.kvx4", true, false},
+        // SQLite's files beside a database built in a temporary file.
+        {"logbook.db.~kvxAb3dE9-journal", true, true},
+        {"logbook.db.~kvxAb3dE9-wal", true, true},
+        {"logbook.db.~kvxAb3dE9-shm", true, true},
+        {"logbook.db.~kvxZz9yX8-journal", false, false},  // its database may still be built
+        {"logbook.db-journal", true, false},                // the logbook's own journal
+        {"logbook.db.~kvxAb3dE-journal", true, false},      // not a temporary name before it
+        {"logbook.db.~kvxAb3dE9-journalx", true, false},
     };
     const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
     auto age = [&](const std::string& path) {
@@ -162,7 +170,7 @@ TEST(SafeSave, StaleTemporaryFilesOfOurOwnGoOthersStay)
     ASSERT_EQ(::symlink(tmp.File("plan.kvx4").c_str(), tmp.File("link.~kvxBBBBBB").c_str()), 0);
     age(tmp.File("link.~kvxBBBBBB"));
 
-    EXPECT_EQ(RemoveStaleTempFiles(tmp.Path()), 2);
+    EXPECT_EQ(RemoveStaleTempFiles(tmp.Path()), 5);
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(FileExists(tmp.File(e.name)), !e.gone);
