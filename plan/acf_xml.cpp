@@ -252,10 +252,13 @@ bool ReadAircraftListElement(const acf_xml::TXMLAircraftType& Element, int Numbe
 
     TAircraftBlock b {};
     b.RecordMark = AircraftRecordMark;
+    // At most 63 characters, so the field always ends in a zero.
+    SetFixedString(b.Name, Utf8ToCp1252(name), true);
     const char* current = "Name";
     try {
-        // A name of blanks alone would give an entry nobody can tell apart.
-        if (TrimText(name).empty())
+        // A name of blanks alone would give an entry nobody can tell apart;
+        // what counts is the name as stored, not the text before it is cut.
+        if (TrimText(FixedString(b.Name)).empty())
             return fail("Name");
         // The 16-bit fields keep the low 16 bits of what the file says.
         auto u16 = [](int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v)); };
@@ -301,8 +304,6 @@ bool ReadAircraftListElement(const acf_xml::TXMLAircraftType& Element, int Numbe
     } catch (const EConvertError&) {
         return fail(current);
     }
-    // At most 63 characters, so the field always ends in a zero.
-    SetFixedString(b.Name, Utf8ToCp1252(name), true);
     Block = b;
     return true;
 }

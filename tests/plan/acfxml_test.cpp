@@ -151,6 +151,8 @@ TEST(AircraftList, ImportTakesValuesAsTheFormatSays)
              EXPECT_EQ(FixedString(b.Name), std::string(63, 'x'));
              EXPECT_EQ(b.Name[63], '\0');
          }},
+        {"name whose text begins at the 63rd character", "Name", "<Name>" + std::string(62, ' ') + "Jet</Name>",
+         [](const TAircraftBlock& b) { EXPECT_EQ(FixedString(b.Name), std::string(62, ' ') + "J"); }},
         {"heavy true, copilot false: flags 1", "", "", [](const TAircraftBlock& b) { EXPECT_EQ(b.Flags, 1u); }},
         {"climb rate keeps its low 16 bits", "ClimbRate", "<ClimbRate>70000</ClimbRate>",
          [](const TAircraftBlock& b) { EXPECT_EQ(b.ClimbRate, 4464); }},
@@ -182,6 +184,9 @@ TEST(AircraftList, RefusalsNameTheFileAndTheFaultAndTakeNothing)
     const std::string good = OneAircraft();
     std::string twoWithBadSecond = kJetDocument;
     twoWithBadSecond.insert(twoWithBadSecond.find("</Aircrafts>"), "  <Aircraft><Name>   </Name></Aircraft>\n");
+    std::string controls;
+    for (int i = 0; i < 63; ++i)
+        controls += "&#1;";
     struct Case {
         const char* name;
         std::string text;
@@ -207,6 +212,15 @@ TEST(AircraftList, RefusalsNameTheFileAndTheFaultAndTakeNothing)
          "/data/list.xml: bad value IsHeavy=\"maybe\" in aircraft Test Jet."},
         {"blank name, second aircraft", twoWithBadSecond, TAircraftListStatus::BadValue,
          "/data/list.xml: bad value Name=\"\" in aircraft #2."},
+        // Only the first 63 characters are kept: a name whose text comes
+        // later would be stored blank.
+        {"63 blanks before the name", OneAircraft("Name", "<Name>" + std::string(63, ' ') + "Jet</Name>"),
+         TAircraftListStatus::BadValue,
+         "/data/list.xml: bad value Name=\"" + std::string(40, ' ') + "...\" in aircraft Jet."},
+        {"63 control characters before the name", OneAircraft("Name", "<Name>" + controls + "Jet</Name>"),
+         TAircraftListStatus::BadValue,
+         "/data/list.xml: bad value Name=\"" + std::string(40, '\x01') + "...\" in aircraft " +
+             std::string(40, '\x01') + "...."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
