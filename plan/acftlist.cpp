@@ -4,16 +4,15 @@
 
 #include <QString>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "core/kvxutils.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/records.h"
+#include "platform/savefile.h"
 
 // ---- The list -------------------------------------------------------------------
 
@@ -116,39 +115,8 @@ constexpr size_t FpaDescentRate = 80;
 constexpr size_t FpaDescentFuel = 84;
 constexpr size_t FpaMaxFuel = 88;
 
-// Reads up to Size bytes from the current position; the number read, or -1
-// with errno set.
-ssize_t ReadUpTo(int Fd, void* Buffer, size_t Size)
-{
-    size_t done = 0;
-    auto* p = static_cast<char*>(Buffer);
-    while (done < Size) {
-        const ssize_t n = ::read(Fd, p + done, Size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-class TFileCloser {
-public:
-    explicit TFileCloser(int Fd) : fd_(Fd) {}
-    ~TFileCloser()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TFileCloser(const TFileCloser&) = delete;
-    TFileCloser& operator=(const TFileCloser&) = delete;
-
-private:
-    int fd_;
-};
+// A .fpa file is 96 bytes; anything much larger is not one, and is not read.
+constexpr uint64_t kMaxRtplotFileBytes = 1u << 20;
 
 } // namespace
 
@@ -184,36 +152,34 @@ int ParseRtplotAircraft(const uint8_t* Data, size_t Size, TAircraftBlock& Block)
 
 int ReadRtplotAircraftFile(const std::string& FileName, TAircraftBlock& Block)
 {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int code = ErrnoToWinError(errno);
-        ShowOsErrorBox("Can't create file: " + FileName, code);
-        return code;
+    // Read whole through the shared reader, which opens without blocking and
+    // takes regular files only: a named pipe or a device cannot hang the window.
+    std::vector<uint8_t> data;
+    uint64_t size = 0;
+    if (const int rc = ReadWholeFile(FileName, data, kMaxRtplotFileBytes, &size)) {
+        if (rc == ERROR_FILE_TOO_LARGE) {
+            ShowMessageBox(FileTooLargeText(FileName, size), {}, MB_OK | MB_ICONERROR);
+        } else {
+            // What exists but is no regular file was opened and then refused
+            // as unreadable; anything else failed to open.
+            struct stat st {};
+            const bool opened = ::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+            ShowOsErrorBox((opened ? "Can't read from file: " : "Can't create file: ") + FileName, rc);
+        }
+        return rc;
     }
-    TFileCloser closer(fd);
-    auto readFailed = [&](ssize_t Got) {
-        const int code = Got < 0 ? ErrnoToWinError(errno) : ERROR_HANDLE_EOF;
-        ShowOsErrorBox("Can't read from file: " + FileName, code);
-        return code;
-    };
-
-    uint8_t version[2];
-    const ssize_t got = ReadUpTo(fd, version, sizeof version);
-    if (got != static_cast<ssize_t>(sizeof version))
-        return readFailed(got);
-    if (GetU16LE(version) != RtplotAircraftVersion) {
+    if (data.size() < sizeof(uint16_t)) {
+        ShowOsErrorBox("Can't read from file: " + FileName, ERROR_HANDLE_EOF);
+        return ERROR_HANDLE_EOF;
+    }
+    if (GetU16LE(data.data()) != RtplotAircraftVersion) {
         ShowMessageBox("Can't read from file: " + FileName + "\rNot a Rtplot 4.0 aircraft file", {},
                        MB_OK | MB_ICONERROR);
         return -3;
     }
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        const int code = ErrnoToWinError(errno);
-        ShowOsErrorBox("Can't seek within file: " + FileName, code);
-        return code;
+    if (data.size() < RtplotAircraftFileSize) {
+        ShowOsErrorBox("Can't read from file: " + FileName, ERROR_HANDLE_EOF);
+        return ERROR_HANDLE_EOF;
     }
-    uint8_t data[RtplotAircraftFileSize];
-    const ssize_t n = ReadUpTo(fd, data, sizeof data);
-    if (n != static_cast<ssize_t>(sizeof data))
-        return readFailed(n);
-    return ParseRtplotAircraft(data, sizeof data, Block);
+    return ParseRtplotAircraft(data.data(), data.size(), Block);
 }

@@ -67,9 +67,11 @@ inline constexpr size_t RtplotAircraftFileSize = 96;
 inline constexpr uint16_t RtplotAircraftVersion = 4;
 
 // Reads FileName into Block: 0 done; -3 not a version 4 file; otherwise the
-// Windows code of a failed open, read or seek (a file shorter than 96 bytes
-// fails its read with ERROR_HANDLE_EOF). Every failure is reported in a box
-// here; Block is changed only on 0. The block: all zero, the name without
+// Windows code of a failed open or read (a file shorter than 96 bytes fails
+// with ERROR_HANDLE_EOF, a folder, pipe or device with ERROR_ACCESS_DENIED,
+// a file past 1 MiB with ERROR_FILE_TOO_LARGE). The file is read whole
+// without blocking. Every failure is reported in a box here; Block is
+// changed only on 0. The block: all zero, the name without
 // its trailing blanks and control characters, the figures of the file,
 // CraftType jet and Reliability 100.
 int ReadRtplotAircraftFile(const std::string& FileName, TAircraftBlock& Block);

@@ -3,8 +3,13 @@
 // test writer built from the file's layout.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "fpa_writer.h"
@@ -184,6 +189,9 @@ TEST(RtplotAircraftFile, FileFailuresAreReportedAndLeaveTheBlock)
         std::string text;  // the box's text starts so
     };
     const std::string missing = dir.File("none.fpa");
+    std::vector<uint8_t> bigImage = FpaImage(Cub());
+    bigImage.resize((1u << 20) + 1);
+    const std::string big = write("big.fpa", bigImage);
     const Case cases[] = {
         {"good", write("cub.fpa", FpaImage(Cub())), 0, ""},
         {"missing", missing, ERROR_FILE_NOT_FOUND, "Can't create file: " + missing + "\rError Code 2"},
@@ -194,6 +202,9 @@ TEST(RtplotAircraftFile, FileFailuresAreReportedAndLeaveTheBlock)
         {"one byte", write("tiny.fpa", {4}), ERROR_HANDLE_EOF,
          "Can't read from file: " + dir.File("tiny.fpa") + "\rError Code 38"},
         {"a folder", dir.Path(), ERROR_ACCESS_DENIED, "Can't read from file: " + dir.Path() + "\rError Code 5"},
+        // A device has no end: it is refused, not read.
+        {"a device", "/dev/zero", ERROR_ACCESS_DENIED, "Can't read from file: /dev/zero\rError Code 5"},
+        {"past 1 MiB", big, ERROR_FILE_TOO_LARGE, big + " is too large to be read (1048577 bytes)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +221,30 @@ TEST(RtplotAircraftFile, FileFailuresAreReportedAndLeaveTheBlock)
         EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
         EXPECT_EQ(FixedString(b.Name), "untouched");
     }
+}
+
+// A named pipe without a writer would wait for one for ever if opened as a
+// plain file: it is refused at once, and the window never hangs on it.
+TEST(RtplotAircraftFile, ANamedPipeIsRefusedWithoutWaiting)
+{
+    TTempDir dir;
+    TScriptedMessageBoxes boxes;
+    const std::string pipe = dir.File("pipe.fpa");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TAircraftBlock b = Named("untouched");
+    auto read = std::async(std::launch::async, [&] { return ReadRtplotAircraftFile(pipe, b); });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read did not return";
+        // A writer that comes and goes ends the wait.
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_EQ(read.get(), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().Text.rfind("Can't read from file: " + pipe + "\rError Code 5", 0), 0u)
+        << boxes.Last().Text;
+    EXPECT_EQ(FixedString(b.Name), "untouched");
 }
 
 } // namespace
