@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolTip>
 
 #include <cstring>
 #include <vector>
@@ -148,6 +151,12 @@ void TfrmKvxAircraft::CreateControls()
     sldReliability->setTickInterval(10);
     sldReliability->setTickPosition(QSlider::TicksBelow);
     sldReliability->setToolTip(QStringLiteral("Aircraft reliability factor (0:unrel to 100:rel)"));
+    // The position tip: while the handle is dragged, a tip below it shows
+    // the position and follows the handle.
+    connect(sldReliability, &QSlider::sliderPressed, this,
+            [this] { ShowReliabilityTip(sldReliability->sliderPosition()); });
+    connect(sldReliability, &QSlider::sliderMoved, this, &TfrmKvxAircraft::ShowReliabilityTip);
+    connect(sldReliability, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
 
     chkHeavy = new QCheckBox(QStringLiteral("Heavy aircraft"), this);
     chkHeavy->setObjectName(QStringLiteral("chkHeavy"));
@@ -322,6 +331,26 @@ void TfrmKvxAircraft::FormCreate()
 }
 
 // ---- Small helpers ----------------------------------------------------------------
+
+void TfrmKvxAircraft::ShowReliabilityTip(int Position)
+{
+    QStyleOptionSlider option;
+    option.initFrom(sldReliability);
+    option.orientation = sldReliability->orientation();
+    option.minimum = sldReliability->minimum();
+    option.maximum = sldReliability->maximum();
+    option.sliderPosition = Position;
+    option.sliderValue = sldReliability->value();
+    option.tickPosition = sldReliability->tickPosition();
+    option.tickInterval = sldReliability->tickInterval();
+    option.upsideDown = sldReliability->invertedAppearance() != (option.direction == Qt::RightToLeft);
+    option.subControls = QStyle::SC_SliderHandle;
+    const QRect handle =
+        sldReliability->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, sldReliability);
+    // Under the middle of the handle, below the track bar.
+    const QPoint below(handle.center().x(), sldReliability->height());
+    QToolTip::showText(sldReliability->mapToGlobal(below), QString::number(Position), sldReliability);
+}
 
 std::string TfrmKvxAircraft::GetCaption() const { return windowTitle().toStdString(); }
 

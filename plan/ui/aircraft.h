@@ -180,6 +180,8 @@ private:
     std::string AskFile(const char* ObjectName, const std::string& Filter, const char* DefaultExt,
                         const char* FolderKey, bool Save);
     void StoreFolder(const char* FolderKey, const std::string& File);
+    // The track bar's position tip, below the handle at Position.
+    void ShowReliabilityTip(int Position);
 
     TAircraftList list_;
     bool editing_ = false;

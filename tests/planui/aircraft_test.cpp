@@ -12,9 +12,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolTip>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -720,6 +724,110 @@ TEST_F(AircraftManager, ExportWritesTheListInOrder)
     }
     EXPECT_EQ(store_.ReadString(kSection, "LastAcfXmlExport", "none"), "none");
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The default aircraft file, as the program recreates it: every shipped
+// aircraft can be edited and updated without a change, so none of its
+// take-off speeds is refused.
+TEST_F(AircraftManager, EveryShippedAircraftPassesUpdateUnchanged)
+{
+    ASSERT_EQ(std::remove(GetAircraftFileName().c_str()), 0);
+    TScriptedMessageBoxes boxes;
+    auto f = Open();
+    ASSERT_EQ(f->lstViewCraft->count(), 59);
+    ASSERT_EQ(boxes.Count(), 0u);
+    for (int i = 0; i < f->lstViewCraft->count(); ++i) {
+        SCOPED_TRACE(f->List().Text(i));
+        f->lstViewCraft->setCurrentRow(i);
+        const size_t before = boxes.Count();
+        f->btnEdit->click();
+        ASSERT_TRUE(f->Editing());
+        f->btnUpdate->click();
+        if (boxes.Count() != before) {
+            ADD_FAILURE() << boxes.Last().Text;
+            f->btnCancel->click();
+        }
+        EXPECT_FALSE(f->Editing());
+    }
+    EXPECT_FALSE(f->Modified) << "every block read back from the editors as it was";
+}
+
+// The handle of the slider where the style draws it, in the slider's coordinates.
+QRect HandleOf(const QSlider& Slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&Slider);
+    option.orientation = Slider.orientation();
+    option.minimum = Slider.minimum();
+    option.maximum = Slider.maximum();
+    option.sliderPosition = Slider.sliderPosition();
+    option.sliderValue = Slider.value();
+    option.tickPosition = Slider.tickPosition();
+    option.tickInterval = Slider.tickInterval();
+    option.subControls = QStyle::SC_SliderHandle;
+    return Slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &Slider);
+}
+
+QWidget* ShownToolTip()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Dragging the reliability handle shows its position in a tip below the
+// track bar that moves with the handle; letting go hides it.
+TEST_F(AircraftManager, ReliabilityTipFollowsTheDraggedHandle)
+{
+    // Tips appear at once, without an animation.
+    const bool fade = QApplication::isEffectEnabled(Qt::UI_FadeTooltip);
+    const bool animate = QApplication::isEffectEnabled(Qt::UI_AnimateTooltip);
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+
+    TScriptedMessageBoxes boxes;
+    auto f = Open();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->btnEdit->click();  // the Boeing: reliability 90, position 10
+    QSlider* slider = f->sldReliability;
+    ASSERT_TRUE(slider->isEnabled());
+    ASSERT_EQ(slider->value(), 10);
+
+    const QPoint start = HandleOf(*slider).center();
+    QTest::mousePress(slider, Qt::LeftButton, {}, start);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "10");
+
+    const int bottom = slider->mapToGlobal(QPoint(0, slider->height())).y();
+    int lastLeft = -1;
+    for (const int dx : {40, 100}) {
+        SCOPED_TRACE(dx);
+        QTest::mouseMove(slider, start + QPoint(dx, 0));
+        const int position = slider->sliderPosition();
+        EXPECT_GT(position, 10);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QString::number(position));
+        const QWidget* tip = ShownToolTip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_GE(tip->geometry().top(), bottom) << "below the track bar";
+        const int handle = slider->mapToGlobal(HandleOf(*slider).center()).x();
+        EXPECT_NEAR(tip->geometry().left(), handle, 20) << "under the handle";
+        EXPECT_GT(tip->geometry().left(), lastLeft) << "it follows the handle";
+        lastLeft = tip->geometry().left();
+    }
+    const int dropped = slider->sliderPosition();
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(100, 0));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(slider->value(), dropped);
+    f->btnUpdate->click();
+    EXPECT_EQ(f->List().Block(1).Reliability, 100 - dropped);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, fade);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, animate);
 }
 
 TEST_F(AircraftManager, HelpAndEscape)
