@@ -334,12 +334,15 @@ bool ParseWaypointLine(std::string_view line, _tag_fix_rec& rec)
     return true;
 }
 
-void WalkWaypointFolder(TNavaids& navaids, const std::filesystem::path& folder, int depth)
+void WalkWaypointFolder(TNavaids& navaids, const std::filesystem::path& folder, int depth, TScanFolderVisits& visits)
 {
+    // Each real folder once, however many links lead to it.
+    if (!visits.Enter(folder))
+        return;
     const TScanFolderListing listing = ListScanFolder(folder, ".dat");
     if (depth < MaxScanFolderDepth) {
         for (const auto& name : listing.Folders)
-            WalkWaypointFolder(navaids, folder / name, depth + 1);
+            WalkWaypointFolder(navaids, folder / name, depth + 1, visits);
     }
     for (const auto& file : listing.Files)
         navaids.LoadUserWaypointFile((folder / file.Name).string());
@@ -631,7 +634,8 @@ std::string GetUserDataFolder() { return GetDataFolder() + "/"; }
 
 void TNavaids::LoadUserWaypointFolder(const std::string& Folder)
 {
-    WalkWaypointFolder(*this, std::filesystem::path(Folder), 0);
+    TScanFolderVisits visits;
+    WalkWaypointFolder(*this, std::filesystem::path(Folder), 0, visits);
 }
 
 int32_t TNavaids::LoadUserWaypointFile(const std::string& Path)

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dbbuilder/folderlist.h"
 
 namespace {
 
@@ -15,6 +14,28 @@ std::string RemoveTrailingSlash(std::string s)
     if (!s.empty() && s.back() == '/')
         s.pop_back();
     return s;
+}
+
+// One line per section of the database just written, in the order of the
+// file, with the number of records it holds.
+std::string NavaidSummary(const TNavaids& Navaids)
+{
+    const std::pair<const char*, int32_t> sections[] = {
+        {"VOR", Navaids.Vors.Count()},
+        {"NDB", Navaids.Ndbs.Count()},
+        {"ILS", Navaids.Ils.Count()},
+        {"Airports", Navaids.Airports.Count()},
+        {"Intersections", Navaids.GpsNodes.Count()},
+        {"Apron Polygons", Navaids.Aprons.Count()},
+        {"Taxiways", Navaids.TaxiInfos.Count()},
+        {"Control Centers", Navaids.Centers.Count()},
+        {"Markers", Navaids.Markers.Count()},
+        {"User's Waypoints", Navaids.UserWaypoints.Count()},
+    };
+    std::string text;
+    for (const auto& [name, count] : sections)
+        text += std::string(text.empty() ? "" : "\n") + name + ": " + std::to_string(count);
+    return text;
 }
 
 } // namespace
@@ -84,6 +105,7 @@ TScanResult TScanThread::Execute()
 {
     Running.store(true);
     saveError_ = 0;
+    visits_.Clear();
     const int32_t areas = static_cast<int32_t>(Areas.size());
     if (callbacks_.Range)
         callbacks_.Range(0, areas - 1);
@@ -123,8 +145,8 @@ TScanResult TScanThread::Execute()
             rc = Scanner.Navaids->SaveDatabase(Scanner.OutputPath, ScanProgress, this);
             written = true;
             if (rc == 0) {
-                const std::string line =
-                    "Saved as " + Scanner.OutputPath + "\n\n" + "Summary of converted navaids:\n";
+                const std::string line = "Saved as " + Scanner.OutputPath + "\n\n" + "Summary of converted navaids:\n" +
+                                         NavaidSummary(*Scanner.Navaids);
                 Scanner.LogDebug("%s", line.c_str());
             } else {
                 // A database that was not written is a failure, never "Done";
@@ -161,9 +183,19 @@ bool TScanThread::Loop(const std::string& Folder, int Depth)
     namespace fs = std::filesystem;
     TScanFolderListing listing;
 
+    // Links may lead to a folder walked already (a loop of links, or two
+    // links to one folder): its scenery is read once.
+    if (!visits_.Enter(fs::path(Folder))) {
+        if (fs::is_directory(fs::path(Folder)))
+            Scanner.LogTrace("Folder %s was scanned before; links lead to it more than once", Folder.c_str());
+        return !StopRequested();
+    }
+
     // Sub-folders first.
     try {
         listing = ListScanFolder(fs::path(Folder), ".bgl");
+        for (const std::string& name : listing.DeadLinks)
+            Scanner.LogError("%s%s is a link that leads nowhere; not scanned", Folder.c_str(), name.c_str());
         for (const std::string& name : listing.Folders) {
             if (Depth < MaxScanFolderDepth && !Loop(Folder + name + "/", Depth + 1))
                 return false;

@@ -10,6 +10,8 @@
 // sub-folders of a folder first, each walked whole, in byte order of their
 // names, then the folder's own "*.bgl" files (the extension in any case),
 // in byte order too. So the same files give the same database byte for byte.
+// Links to folders are followed; each real folder is walked once per scan,
+// and a link that leads nowhere is logged.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "dbbuilder/bglscanner.h"
+#include "dbbuilder/folderlist.h"
 
 struct TScanCallbacks {
     // A new stage: the bar runs from Min to Max.
@@ -87,6 +90,7 @@ private:
 
     TScanCallbacks callbacks_;
     std::atomic<bool> stop_{false};
+    TScanFolderVisits visits_;
     std::mutex lock_;  // held around each file, each area's stop test, the linking and the writing
     std::thread worker_;
     TScanResult result_ = TScanResult::Stopped;

@@ -52,7 +52,12 @@ TDetectedSimulators DetectSimulators(const TWinePrefixRegistry& registry)
 TSelectChoices SelectChoices(int32_t detectedFlags, bool fsxExists, bool fs2004Exists)
 {
     TSelectChoices c;
-    if (detectedFlags == 0) return c;  // the typed folder, radio buttons as designed
+    if (detectedFlags == 0) {
+        // Nothing to choose from: the typed folder is the only way in, and
+        // a simulator button that could be pressed would promise otherwise.
+        c.Fs2004Enabled = false;
+        return c;
+    }
     c.ManualEnabled = false;
     c.FsxEnabled = c.Fs2004Enabled = false;
     c.FsxChecked = false;

@@ -31,10 +31,11 @@ struct TDetectedSimulators {
 TDetectedSimulators DetectSimulators(const TWinePrefixRegistry& registry);
 
 // What the dialog shows for what was found and which of the found folders
-// still exist.
+// still exist. Found nothing, or nothing that still exists: both simulator
+// buttons disabled and the typed folder enabled.
 struct TSelectChoices {
     bool FsxEnabled = false, FsxChecked = false;
-    bool Fs2004Enabled = true, Fs2004Checked = true;  // as designed
+    bool Fs2004Enabled = true, Fs2004Checked = true;  // FS2004 checked in the design
     bool ManualEnabled = true;
 };
 TSelectChoices SelectChoices(int32_t detectedFlags, bool fsxExists, bool fs2004Exists);

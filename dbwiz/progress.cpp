@@ -167,12 +167,15 @@ void TfrmProgress::WMScanDone()
     done_ = true;
     ProgressBar->SetPosition(ProgressBar->Max());
     lblMessage->setText("Done");
+    // Nothing is left to cancel: the button only closes the window now.
+    btnCancel->setText("Close");
 }
 
 void TfrmProgress::WMScanFailed(int Code, const std::string& Message)
 {
     done_ = true;
     lblMessage->setText(QString::fromStdString(Message));
+    btnCancel->setText("Close");
     PlatformMessageBox(this, "The database could not be written: " + Message + " (" + std::to_string(Code) + ")",
                        "Error", MB_ICONERROR);
 }

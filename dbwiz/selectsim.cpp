@@ -116,6 +116,7 @@ void TfrmSelectSimulator::FormCreate()
     else if (c.Fs2004Checked)
         radioFs2004->setChecked(true);
     EnableManualFolder(c.ManualEnabled);
+    if (c.ManualEnabled) edtManualDir->setFocus();
 }
 
 void TfrmSelectSimulator::FormDestroy()
@@ -143,20 +144,22 @@ std::string TfrmSelectSimulator::GetSimulatorFolder() const
     return ChooseSimulatorFolder(detected_, state, edtManualDir->text().trimmed().toStdString());
 }
 
-void TfrmSelectSimulator::FormCloseQuery()
+bool TfrmSelectSimulator::FormCloseQuery()
 {
     // Asked whenever the typed folder is the one taken: also when the
     // registry named folders that are gone.
-    if (!edtManualDir->isEnabled()) return;
+    if (!edtManualDir->isEnabled()) return true;
     const std::string typed = edtManualDir->text().trimmed().toStdString();
-    if (FolderExists(typed)) return;
+    if (FolderExists(typed)) return true;
     PlatformMessageBox(this, "Directory " + typed + " doesn't exist.", "Error", MB_ICONERROR);
     edtManualDir->setFocus();
+    return false;
 }
 
 void TfrmSelectSimulator::done(int Result)
 {
-    if (Result == QDialog::Accepted) FormCloseQuery();
+    // A folder that is not there would open a builder with nothing to scan.
+    if (Result == QDialog::Accepted && !FormCloseQuery()) return;
     QDialog::done(Result);
 }
 

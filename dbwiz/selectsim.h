@@ -44,9 +44,9 @@ public:
 private:
     void FormCreate();
     void FormDestroy();
-    // Warns about a typed folder that does not exist; the window closes
-    // all the same.
-    void FormCloseQuery();
+    // False, after a message, when the typed folder is the one taken and
+    // does not exist: the dialog stays open for another.
+    bool FormCloseQuery();
     void btnBrowseClick();
 
     TDetectedSimulators detected_;

@@ -28,14 +28,24 @@ bool WithinDegrees(long double A, long double B, long double Limit)
     return std::fabs(ReduceAngle(A - B)) < Limit;
 }
 
-// The search over the layer positions that Next gives in ascending order
-// (Next returns false when there are no more).
-template <class TNext>
-int SearchRunwayIls(const TGlobeLayer& Layer, TNext&& Next, int32_t& LowIndex, int32_t& HighIndex,
-                    long double Latitude, long double Longitude, long double RangeFt, long double Heading)
+// Degrees into [0, 360): 360 is 0, so the two ends of a runway always lie
+// on either side of 180.
+long double NormalDegrees(long double Degrees)
 {
-    LowIndex = -1;
-    HighIndex = -1;
+    long double d = std::fmod(Degrees, 360.0L);
+    if (d < 0)
+        d += 360;
+    return d;
+}
+
+// The search over the layer positions that Next gives in ascending order
+// (Next returns false when there are no more), by runway end.
+template <class TNext>
+int SearchRunwayEnds(const TGlobeLayer& Layer, TNext&& Next, int32_t& ThisEnd, int32_t& OppositeEnd,
+                     long double Latitude, long double Longitude, long double RangeFt, long double Heading)
+{
+    ThisEnd = -1;
+    OppositeEnd = -1;
     const long double rangeMetres = RangeFt * 0.3048L;
     long double opposite = Heading + 180;
     if (opposite > 360)
@@ -63,12 +73,26 @@ int SearchRunwayIls(const TGlobeLayer& Layer, TNext&& Next, int32_t& LowIndex, i
             bearing -= 360;
         const long double ilsCourse = static_cast<long double>(record.Course) * 360 / 65536;
 
-        if (WithinDegrees(Heading, bearing, 5) && WithinDegrees(ilsCourse, bearing, 5))
-            (Heading >= 180 ? HighIndex : LowIndex) = i;
-        else if (WithinDegrees(opposite, bearing, 0.85L) && WithinDegrees(ilsCourse, bearing, 0.85L))
-            (opposite >= 180 ? HighIndex : LowIndex) = i;
+        // The ILS belongs to the end it lies ahead of: the one whose heading
+        // differs less from its bearing. That end's tolerance then decides.
+        if (std::fabs(ReduceAngle(Heading - bearing)) <= std::fabs(ReduceAngle(opposite - bearing))) {
+            if (WithinDegrees(Heading, bearing, 5) && WithinDegrees(ilsCourse, bearing, 5))
+                ThisEnd = i;
+        } else if (WithinDegrees(opposite, bearing, 0.85L) && WithinDegrees(ilsCourse, bearing, 0.85L)) {
+            OppositeEnd = i;
+        }
     }
-    return (LowIndex != -1 ? 1 : 0) + (HighIndex != -1 ? 1 : 0);
+    return (ThisEnd != -1 ? 1 : 0) + (OppositeEnd != -1 ? 1 : 0);
+}
+
+// The ends by their headings: the one below 180 degrees low, the other high.
+int ByHeading(int Found, int32_t ThisEnd, int32_t OppositeEnd, long double Heading, int32_t& LowIndex,
+              int32_t& HighIndex)
+{
+    const bool thisHigh = NormalDegrees(Heading) >= 180;
+    LowIndex = thisHigh ? OppositeEnd : ThisEnd;
+    HighIndex = thisHigh ? ThisEnd : OppositeEnd;
+    return Found;
 }
 
 } // namespace
@@ -78,17 +102,31 @@ int FindRunwayIls(const TGlobeLayer& Layer, int32_t& LowIndex, int32_t& HighInde
 {
     const int32_t count = static_cast<int32_t>(Layer.Objects().size());
     int32_t next = 0;
-    return SearchRunwayIls(
-        Layer, [&next, count](int32_t& i) { return next < count ? (i = next++, true) : false; }, LowIndex, HighIndex,
-        Latitude, Longitude, RangeFt, Heading);
+    int32_t thisEnd = -1;
+    int32_t oppositeEnd = -1;
+    const int found = SearchRunwayEnds(
+        Layer, [&next, count](int32_t& i) { return next < count ? (i = next++, true) : false; }, thisEnd,
+        oppositeEnd, Latitude, Longitude, RangeFt, Heading);
+    return ByHeading(found, thisEnd, oppositeEnd, Heading, LowIndex, HighIndex);
 }
 
 int FindRunwayIlsAmong(const TGlobeLayer& Layer, const std::vector<int32_t>& Positions, int32_t& LowIndex,
                        int32_t& HighIndex, long double Latitude, long double Longitude, long double RangeFt,
                        long double Heading)
 {
+    int32_t thisEnd = -1;
+    int32_t oppositeEnd = -1;
+    const int found = FindRunwayEndIlsAmong(Layer, Positions, thisEnd, oppositeEnd, Latitude, Longitude, RangeFt,
+                                            Heading);
+    return ByHeading(found, thisEnd, oppositeEnd, Heading, LowIndex, HighIndex);
+}
+
+int FindRunwayEndIlsAmong(const TGlobeLayer& Layer, const std::vector<int32_t>& Positions, int32_t& ThisEnd,
+                          int32_t& OppositeEnd, long double Latitude, long double Longitude, long double RangeFt,
+                          long double Heading)
+{
     size_t next = 0;
-    return SearchRunwayIls(
+    return SearchRunwayEnds(
         Layer, [&next, &Positions](int32_t& i) { return next < Positions.size() ? (i = Positions[next++], true) : false; },
-        LowIndex, HighIndex, Latitude, Longitude, RangeFt, Heading);
+        ThisEnd, OppositeEnd, Latitude, Longitude, RangeFt, Heading);
 }

@@ -190,16 +190,12 @@ TRunwayEndIls MatchRunwayEnds(const TDbExportContext& Context, const _tag_rwy_re
         return ends;
     if (!Context.IlsGrid)
         Context.IlsGrid = std::make_shared<const TIlsGrid>(*ils);
-    int32_t low = -1;
-    int32_t high = -1;
     const long double lat = Degrees(Runway.Lat);
     const long double lon = Degrees(Runway.Lon);
-    FindRunwayIlsAmong(*ils, Context.IlsGrid->Near(lat, lon), low, high, lat, lon, Runway.Length, Heading);
-    // The search sorts by the end's heading (below 180 or not); the stored
-    // end is not always the one below 180 (runway 36, or an 18 heading 181).
-    const bool primaryHigh = Heading >= 180;
-    ends.Primary = primaryHigh ? high : low;
-    ends.Secondary = primaryHigh ? low : high;
+    // By end, not by which heading is below 180: the stored end may be
+    // either, and a runway at 180 degrees has one end at 180 and one at 360.
+    FindRunwayEndIlsAmong(*ils, Context.IlsGrid->Near(lat, lon), ends.Primary, ends.Secondary, lat, lon,
+                          Runway.Length, Heading);
     return ends;
 }
 
@@ -472,8 +468,10 @@ void WriteNavDashRunway(const TDbExportContext& Context, TDbExportFile& File, co
     const long double heading = RunwayHeading(Runway);
     const int first = static_cast<int>(Round(heading));
     const int second = static_cast<int>(Round(OppositeHeading(heading)));
-    // The search runs with the first end's rounded heading.
-    const TRunwayEndIls ils = MatchRunwayEnds(Context, Runway, first);
+    // The search runs with the runway's own heading: rounded, an end at
+    // 179.6 degrees reads 180, and the ILS of the end opposite lies up to
+    // half a degree further from where the search looks for it.
+    const TRunwayEndIls ils = MatchRunwayEnds(Context, Runway, heading);
     WriteNavDashEnd(File, Icao4, Name24, Runway.Number, Runway.Designator, Runway, first,
                     IlsRecord(Context, ils.Primary));
     WriteNavDashEnd(File, Icao4, Name24, Runway.SecondaryNumber(), Runway.SecondaryDesignator(), Runway, second,

@@ -63,7 +63,7 @@ std::string Deg7(int32_t Units)
 
 // The runway surface as the schema names it. The database holds the
 // scenery's surface codes (RunwaySurfaceTable); surfaces the schema has no
-// name for are left empty.
+// name for are left empty, which the schema allows.
 std::string XmlSurfaceName(int Code)
 {
     static const char* const known[] = {"DIRT",       "CONCRETE", "ASPHALT", "GRASS", "CORAL", "GRAVEL",

@@ -9,6 +9,14 @@
 
 namespace {
 
+// How far below a step of the last decimal a value may lie and still count
+// as that step, in steps. Positions come from whole 1/5,400,000 degrees, so
+// an exact decimal such as 0.000125 (675 units) is held a hair below itself
+// and would lose its last step when cut; the error of the division is about
+// 1e-10 steps for 180 degrees in ten-millionths, far below this, and any
+// real position lies far above it.
+constexpr long double StepTolerance = 1e-6L;
+
 // The whole degrees without sign and the first Digits decimals, both cut.
 struct TDegreeParts {
     int64_t Whole;
@@ -17,12 +25,11 @@ struct TDegreeParts {
 
 TDegreeParts Split(long double Degrees, int Digits)
 {
-    const int64_t whole = Trunc(Degrees);
-    long double scale = 1;
+    int64_t scale = 1;
     for (int i = 0; i < Digits; ++i)
         scale *= 10;
-    const int64_t decimals = Trunc(std::fabs(Degrees - whole) * scale);
-    return {whole < 0 ? -whole : whole, decimals};
+    const int64_t steps = Trunc(std::fabs(Degrees) * static_cast<long double>(scale) + StepTolerance);
+    return {steps / scale, steps % scale};
 }
 
 std::string SignChar(long double Degrees)

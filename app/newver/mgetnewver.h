@@ -29,8 +29,12 @@ public:
     // True: a failed download ends the check. False: the file check runs
     // anyway, finds no file and raises nothing.
     bool FailureDlg = true;
-    // How long the download may go without receiving data (milliseconds).
+    // How long the download may wait for the server: to connect, or for the
+    // next bytes (milliseconds).
     int TimeoutMs = 30000;
+    // How long the whole exchange may take, redirects included, however
+    // steadily the server sends (milliseconds).
+    int ExchangeTimeoutMs = 60000;
 
     // Called with the announced version and download address of this program.
     std::function<void(TmGetNewVer& Sender, const std::string& CurrentVersion, const std::string& DownloadURL)>
@@ -46,7 +50,8 @@ public:
     void Check();
     // A download thread is running or its result has not been handled yet.
     bool Running() const { return thread_ != nullptr; }
-    // Stops a running download (its result is dropped) and joins its thread.
+    // Stops a running download (its result is dropped) and joins its thread,
+    // which notices within a twentieth of a second whatever the server does.
     void Stop();
 
     // Reads the downloaded file, deletes it and raises the events. Runs on

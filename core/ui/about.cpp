@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -213,12 +214,26 @@ int TfrmAbout::Execute(QWidget* Owner, const std::string& ExeFileName, const TAb
     TfrmAbout form(Owner, ExeFileName, Variant);
     // A position set before showing keeps QDialog from placing it itself.
     const QPoint half(form.width() / 2, form.height() / 2);
+    QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen();
+    QPoint centre;
     if (Variant.CentreOnOwner && Owner) {
-        const QWidget* top = Owner->window();
-        form.move(top->geometry().center() - half);
-    } else if (QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen()) {
-        form.move(screen->availableGeometry().center() - half);
+        centre = Owner->window()->geometry().center();
+        if (QScreen* at = QGuiApplication::screenAt(centre))
+            screen = at;
+    } else if (screen) {
+        centre = screen->availableGeometry().center();
     }
+    QRect bounds(centre - half, form.size());
+    // Centred on an owner near the screen's edge, the larger window would
+    // reach past it: it is kept on the screen's free area, title bar too.
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const int titleBar = form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        bounds.moveLeft(std::max(area.left(), std::min(bounds.left(), area.right() + 1 - bounds.width())));
+        bounds.moveTop(
+            std::max(area.top(), std::min(bounds.top(), area.bottom() + 1 - bounds.height() - titleBar)));
+    }
+    form.move(bounds.topLeft());
     return RunModal(form);
 }
 

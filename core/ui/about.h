@@ -61,7 +61,8 @@ public:
                        const TAboutVariant& Variant = TAboutVariant::Planner());
 
     // Creates the window over Owner, placed as the variant says (without an
-    // owner: the primary screen's centre), runs it modally and frees it.
+    // owner: the primary screen's centre) and kept on the screen's free
+    // area, runs it modally and frees it.
     static int Execute(QWidget* Owner, const std::string& ExeFileName = {},
                        const TAboutVariant& Variant = TAboutVariant::Planner());
 

@@ -434,10 +434,14 @@ void TfrmKvxDb::FormActivate()
 {
     if (FRows.Count() == 0) {
         StatusPanels[0]->setText("0 Record(s)");
+        StatusPanels[1]->clear();
+        btnSendToPlan->setEnabled(false);
         return;
     }
+    // Row 0 is selected in earnest: a row that shows as selected shows its
+    // details, and the commands for it are enabled ("Record 1/n" with them).
     SetSelectedRow(0);
-    StatusPanels[0]->setText(QString("Record 1/%1").arg(FRows.Count()));
+    lstNavaidsClick();
 }
 
 void TfrmKvxDb::lstNavaidsClick()
@@ -526,7 +530,7 @@ void TfrmKvxDb::Query(const std::string& Text, int32_t Mode)
     FRows.Clear();
     BuildList();
     // The rows come in index order: the sort is not applied again. The
-    // details wait for a click.
+    // first row is selected with its details.
     FormActivate();
 }
 

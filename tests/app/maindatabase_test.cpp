@@ -189,9 +189,11 @@ TEST_F(MainDatabase, ViewDatabaseListsTheShownKindsInTheMapView)
                                      "DOLIP @ DOLIP", "MYFIX @ MYFIX"}));
         EXPECT_EQ(Status(form, 0), "Record 1/5");
         EXPECT_EQ(form.SelectedRow(), 0);
-        // The details wait for a click; the plan button with them.
-        EXPECT_TRUE(form.memDetails->toPlainText().isEmpty());
-        EXPECT_FALSE(form.btnSendToPlan->isEnabled());
+        // The first row is selected in earnest: its details shown, the plan
+        // button enabled for it.
+        EXPECT_EQ(form.memDetails->toPlainText().toStdString().rfind("Airport: FRANKFURT MAIN\n", 0), 0u);
+        EXPECT_EQ(Status(form, 1), "EDDF (FRANKFURT MAIN) @ 50.0000, 8.6000");
+        EXPECT_TRUE(form.btnSendToPlan->isEnabled());
     });
     EXPECT_EQ(boxes_.Count(), 0u);
 }
@@ -255,7 +257,7 @@ TEST_F(MainDatabase, QueryAndSortInsideTheWindow)
         EXPECT_EQ(RowTexts(form).back(), "MYFIX @ MYFIX");
 
         // A query from the window's own button: rows in index order again,
-        // the whole database searched, the details cleared.
+        // the whole database searched, the first row's details shown.
         TAnswerDialogs find([](QDialog& d) {
             auto& f = dynamic_cast<TfrmFindDb&>(d);
             f.edtFind->setText("JFK");
@@ -268,8 +270,22 @@ TEST_F(MainDatabase, QueryAndSortInsideTheWindow)
         EXPECT_EQ(form.SearchText(), "jfk");
         EXPECT_EQ(RowTexts(form), (V{"KJFK @ JOHN F KENNEDY INTL", "JFK @ KENNEDY"}));
         EXPECT_EQ(Status(form, 0), "Record 1/2");
+        EXPECT_EQ(form.SelectedRow(), 0);
+        EXPECT_EQ(form.memDetails->toPlainText().toStdString().rfind("Airport: JOHN F KENNEDY INTL\n", 0), 0u);
+        EXPECT_TRUE(form.btnSendToPlan->isEnabled());
+
+        // A query that finds nothing leaves nothing to send.
+        TAnswerDialogs none([](QDialog& d) {
+            auto& f = dynamic_cast<TfrmFindDb&>(d);
+            f.edtFind->setText("NOWHERE");
+            f.btnOk->click();
+            return f.result();
+        });
+        form.btnQuery->click();
+        EXPECT_EQ(Status(form, 0), "0 Record(s)");
         EXPECT_TRUE(form.memDetails->toPlainText().isEmpty());
         EXPECT_EQ(form.treeRwy->topLevelItemCount(), 0);
+        EXPECT_FALSE(form.btnSendToPlan->isEnabled());
     });
 }
 

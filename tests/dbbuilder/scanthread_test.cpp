@@ -4,6 +4,7 @@
 // as a failure, and stop requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -248,8 +249,18 @@ TEST_F(ScanThreadTest, SmallSceneryBecomesAWalkableDatabase)
     EXPECT_EQ(toAlpha.PrevLat, Deg(45));
 
     EXPECT_EQ(ReadFileBytes(DataFolderFile("magvar.db")), MagVarGrid(3));
+    // The log ends with the summary: each section of the file and its count.
     const std::string log = ReadFileText(Out("out/test.log"));
-    EXPECT_NE(log.find("* DEBG: Saved as " + output + "\n\nSummary of converted navaids:\n"), std::string::npos) << log;
+    std::string summary = "* DEBG: Saved as " + output + "\n\nSummary of converted navaids:\n";
+    const std::pair<const char*, int> sections[] = {
+        {"VOR", nsVor}, {"NDB", nsNdb}, {"ILS", nsIls}, {"Airports", nsAirport}, {"Intersections", nsGps},
+        {"Apron Polygons", nsApron}, {"Taxiways", nsTaxiway}, {"Control Centers", nsControlCenter},
+        {"Markers", nsMarker}, {"User's Waypoints", nsUserWaypoint},
+    };
+    for (const auto& [name, section] : sections)
+        summary += std::string(name) + ": " + std::to_string(db.Header.Sections[section].Count) + "\n";
+    ASSERT_GE(log.size(), summary.size());
+    EXPECT_EQ(log.substr(log.size() - summary.size()), summary);
 }
 
 TEST_F(ScanThreadTest, ListingOrderDoesNotChangeTheDatabase)
@@ -268,6 +279,43 @@ TEST_F(ScanThreadTest, ListingOrderDoesNotChangeTheDatabase)
     const std::vector<uint8_t> one = ReadFileBytes(Out("db1/a.kvx4"));
     EXPECT_GT(one.size(), NavDbHeaderSize);
     EXPECT_EQ(one, ReadFileBytes(Out("db2/a.kvx4")));
+}
+
+TEST_F(ScanThreadTest, LinkedFoldersAreScannedOnceAndDeadLinksLogged)
+{
+    // Scenery linked in from elsewhere, twice; a link back up the tree; a
+    // link to a folder that is gone; a link to itself.
+    const std::string root = Out("scenery");
+    WriteScenery(Out("elsewhere"), {{"navaids.bgl", NavaidFile()}});
+    WriteScenery(root, {{"local/airports.bgl", AirportFile({Airport("KSEA", "SEATTLE", 47.5, -122.25)})}});
+    fs::create_directory_symlink(Out("elsewhere"), root + "/linked");
+    fs::create_directory_symlink(Out("elsewhere"), root + "/linked-again");
+    fs::create_directory_symlink("..", root + "/local/up");
+    fs::create_directory_symlink(Out("gone"), root + "/dead");
+    fs::create_symlink("self", root + "/self");
+    fs::create_directories(Out("out"));
+
+    TSeen seen;
+    std::vector<std::string> errors, traces;
+    TScanCallbacks callbacks = seen.Callbacks();
+    callbacks.Log = [&](TBglLogLevel Level, const std::string& Text) {
+        if (Level == TBglLogLevel::Error)
+            errors.push_back(Text);
+        else if (Level == TBglLogLevel::Trace && Text.find("scanned before") != std::string::npos)
+            traces.push_back(Text);
+    };
+    ASSERT_EQ(ScanFolderToDatabase(root, Out("out/db.kvx4"), kAllData, callbacks), TScanResult::Done);
+
+    EXPECT_EQ(std::count(seen.Texts.begin(), seen.Texts.end(), "Scanning navaids.bgl"), 1);
+    EXPECT_EQ(std::count(seen.Texts.begin(), seen.Texts.end(), "Scanning airports.bgl"), 1);
+    const TDbFile db(Out("out/db.kvx4"));
+    EXPECT_EQ(db.Header.Sections[nsVor].Count, 1u);
+    EXPECT_EQ(db.Header.Sections[nsAirport].Count, 1u);
+    EXPECT_EQ(errors, (std::vector<std::string>{root + "/dead is a link that leads nowhere; not scanned",
+                                                root + "/self is a link that leads nowhere; not scanned"}));
+    EXPECT_EQ(traces, (std::vector<std::string>{
+                          "Folder " + root + "/linked-again/ was scanned before; links lead to it more than once",
+                          "Folder " + root + "/local/up/ was scanned before; links lead to it more than once"}));
 }
 
 TEST_F(ScanThreadTest, FailedWriteIsReportedAndKeepsTheOldFile)

@@ -242,7 +242,7 @@ TEST(SimulatorChoice, DialogOffersWhatStillExists)
         std::string folder;
     };
     const Case cases[] = {
-        {"nothing found: the typed folder", none, false, false, false, false, true, true, "/typed/"},
+        {"nothing found: the typed folder", none, false, false, false, false, false, true, "/typed/"},
         {"only FS2004", fs9only, false, true, false, false, true, false, "/fs9/"},
         {"both: FSX checked", both, true, true, true, true, true, false, "/fsx/"},
         {"both, FSX folder gone", both, false, true, false, false, true, false, "/fs9/"},

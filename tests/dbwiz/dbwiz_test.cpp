@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/ui/about.h"
 #include "dbwiz/dbwizmain.h"
@@ -88,15 +91,47 @@ TEST_F(Builder, SimulatorDialogOffersTheInstalledOneOrTheTypedFolder)
         d.btnOk->click();
         return d.result();
     });
-    EXPECT_EQ(SelectSimulatorFolder(folder), QDialog::Accepted);
+    EXPECT_EQ(SelectSimulatorFolder(folder), QDialog::Rejected);
     SetModalRunner(previous);
-    EXPECT_EQ(folder, dir_.File("typed") + "/");
+    EXPECT_EQ(folder, "");
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().Text, "Directory " + dir_.File("typed") + " doesn't exist.");
     EXPECT_EQ(boxes.Last().Caption, "Error");
     // The typed folder is kept for the next start.
     EXPECT_EQ(GetPrivateProfileString("frmSelectSimulator", "edtManualDir", "", GetIniFileName()),
               dir_.File("typed"));
+}
+
+TEST_F(Builder, WithoutASimulatorTheTypedFolderIsTheWayIn)
+{
+    // No registry file at all. OK with no folder, then with one that is
+    // not there: the message each time, and the dialog stays; then a
+    // folder that exists.
+    const std::string sim = dir_.File("my sim");
+    fs::create_directories(sim);
+    TScriptedMessageBoxes boxes;
+    std::string folder;
+    std::vector<std::string> afterOk;
+    const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+        auto& d = static_cast<TfrmSelectSimulator&>(dialog);
+        EXPECT_EQ(d.DetectedCount, 0);
+        EXPECT_FALSE(d.radioFsx->isEnabled());
+        EXPECT_FALSE(d.radioFs2004->isEnabled());
+        EXPECT_TRUE(d.edtManualDir->isEnabled());
+        for (const std::string& typed : {std::string(), dir_.File("missing"), "  " + sim + " "}) {
+            d.edtManualDir->setText(QString::fromStdString(typed));
+            d.btnOk->click();
+            afterOk.push_back(d.result() == QDialog::Accepted ? "accepted" : "open");
+        }
+        return d.result();
+    });
+    EXPECT_EQ(SelectSimulatorFolder(folder), QDialog::Accepted);
+    SetModalRunner(previous);
+    EXPECT_EQ(afterOk, (std::vector<std::string>{"open", "open", "accepted"}));
+    EXPECT_EQ(folder, sim + "/");
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].Text, "Directory  doesn't exist.");
+    EXPECT_EQ(boxes.Calls()[1].Text, "Directory " + dir_.File("missing") + " doesn't exist.");
 }
 
 TEST_F(Builder, MainWindowListsAreasAndNeedsAKindToConvert)
@@ -134,19 +169,24 @@ TEST_F(Builder, ScanFromTheWindowEndsWithDone)
     w.SetSimulatorFolder(sim + "/");
     w.LoadAreas();
     std::string label;
+    std::vector<std::string> button;
     const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
         auto& p = static_cast<TfrmProgress&>(dialog);
+        button.push_back(p.btnCancel->text().toStdString());
         QElapsedTimer timer;
         timer.start();
         while (!p.Finished() && timer.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         label = p.lblMessage->text().toStdString();
         EXPECT_EQ(p.ProgressBar->Position(), p.ProgressBar->Max());
+        // Done: the button closes the window, nothing is left to cancel.
+        button.push_back(p.btnCancel->text().toStdString());
         return int(QDialog::Accepted);
     });
     EXPECT_TRUE(w.StartScan(sim + "/", dir_.File("out.kvx4")));
     SetModalRunner(previous);
     EXPECT_EQ(label, "Done");
+    EXPECT_EQ(button, (std::vector<std::string>{"Cancel", "Close"}));
     EXPECT_TRUE(fs::exists(dir_.File("out.kvx4")));
 }
 
@@ -213,6 +253,33 @@ TEST_F(Builder, AboutButtonOpensTheBuildersAboutWindow)
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(urls.empty());
 }
+TEST_F(Builder, AboutWindowStaysOnTheScreen)
+{
+    // Centred on the builder where it can be; moved onto the screen's free
+    // area where the builder sits at an edge.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case { const char* name; QPoint builder; bool centred; };
+    const Case cases[] = {
+        {"middle of the screen", area.center() - QPoint(188, 219), true},
+        {"top left corner",      area.topLeft(), false},
+        {"bottom right corner",  area.bottomRight() - QPoint(376, 438), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmDbWizMain w;
+        w.setGeometry(QRect(c.builder, QSize(377, 439)));
+        QRect about;
+        const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+            about = dialog.geometry();
+            return int(QDialog::Rejected);
+        });
+        w.btnAbout->click();
+        SetModalRunner(previous);
+        EXPECT_TRUE(area.contains(about)) << about.x() << "," << about.y();
+        EXPECT_EQ((about.center() - w.geometry().center()).manhattanLength() <= 2, c.centred);
+    }
+}
+
 TEST(OvxProgressBar, ScalesItsRangeOntoTheBar)
 {
     struct Case { const char* name; int32_t min, max, pos, scaled; };

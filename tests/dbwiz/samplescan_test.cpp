@@ -1,12 +1,14 @@
 // The sample scenery laid out as a simulator folder and scanned from the
 // builder's window: the progress window's messages in the order the scan
-// sends them, and the database read back through the planner's loader.
+// sends them, the database read back through the planner's loader, and its
+// XML export checked against its own schema.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "dbwiz/dbwizmain.h"
 #include "dbwiz/progress.h"
 #include "dbwiz/wizutils.h"
+#include "navdbtools/dbexport.h"
+#include "navdbtools/navrows.h"
 #include "platform/dialogs.h"
 #include "platform/savefile.h"
 #include "tests/common/testutil.h"
@@ -126,6 +130,27 @@ TEST(SampleScan, ReportsInOrderAndLoadsInThePlanner)
         EXPECT_EQ(k.layer->ObjectCount(), k.count);
     }
     EXPECT_FALSE(map.Regions.empty());
+
+    // Exported as XML, the sample is valid against the schema written
+    // beside it (when xmllint is installed).
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        TNavRowSource source;
+        const std::pair<TGlobeLayer*, int> layers[] = {
+            {map.NdbLayer, kcNdb},         {map.IlsLayer, kcIls}, {map.VorLayer, kcVor},
+            {map.AirportLayer, kcAirport}, {map.GpsLayer, kcGps}, {map.FixLayer, kcFix}};
+        for (const auto& [layer, kind] : layers)
+            source.SetNavLayer(layer, kind);
+        TDbExportContext context;
+        context.Source = &source;
+        const std::string xml = dir.File("sample.xml");
+        ExportXml(context, xml, efVor | efNdb | efIntersections | efFixes | efAirports | efRunways);
+        const std::string report = dir.File("xmllint.txt");
+        EXPECT_EQ(std::system(("xmllint --noout --schema '" + dir.File("sample.xsd") + "' '" + xml + "' >'" +
+                               report + "' 2>&1")
+                                  .c_str()),
+                  0)
+            << ReadFileText(report).substr(0, 2000);
+    }
 }
 
 }  // namespace

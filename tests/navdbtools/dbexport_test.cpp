@@ -14,13 +14,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "map/runwayils.h"
 #include "navdbtools/dbexport.h"
 #include "navdbtools/navrows.h"
 #include "plan/plandlgs.h"
@@ -165,6 +168,27 @@ std::string Written(const std::string& Path, bool Utf8)
     return Utf8 ? lf : Cp1252ToUtf8(lf);
 }
 
+// What xmllint says of Document against Schema: "" when it is valid.
+std::string SchemaErrors(const std::string& Document, const std::string& Schema)
+{
+    const std::string command = "xmllint --noout --schema '" + Schema + "' '" + Document + "' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "cannot run xmllint";
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    // Valid: exit 0 and the one line "<file> validates".
+    return status == 0 ? std::string() : output;
+}
+
+bool HaveXmllint()
+{
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
+
 } // namespace
 
 TEST(DbExport, FilesMatchTheGoldenFiles)
@@ -212,6 +236,99 @@ TEST(DbExport, FilesMatchTheGoldenFiles)
     }
 }
 
+// A north-south runway with an ILS on each end, stored as 18 or as 36 at
+// headings that lie at or next to 180 and 360 degrees: I18 lies south of the
+// centre on the 18 end's course, I36 north of it on the 36 end's. Each end
+// must be written with its own ILS, by every export and by the search of
+// the database window (low: the end whose heading lies below 180 degrees).
+TEST(DbExport, EachRunwayEndGetsTheIlsThatServesIt)
+{
+    struct Case {
+        const char* name;
+        uint16_t number;             // the stored end
+        uint16_t heading;            // its heading, 16-bit fraction of a turn
+        uint16_t course18, course36;
+        const char* low;             // the ILS of the end below 180 degrees
+        const char* navdash18;       // NavDash's ILS piece of each end
+        const char* navdash36;
+    };
+    const Case cases[] = {
+        {"18 at 179.8 degrees",  18, 32732, 32732, 65500, "I18", "109.50180", "110.30360"},
+        {"18 at 180.0 degrees",  18, 32768, 32768, 0,     "I36", "109.50180", "110.30360"},
+        {"36 at 359.9 degrees",  36, 65518, 32750, 65518, "I18", "109.50180", "110.30360"},
+        {"36 at 0.1 degrees",    36, 18,    32786, 18,    "I36", "109.50180", "110.30000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNavTestMap map;
+        TNavRowSource source;
+        auto ils = [&map](const char* ident, double lat, uint16_t course, int32_t freq) {
+            _tag_ils_rec r = IlsRec(ident, lat, -20.0);
+            r.Course = course;
+            r.Freq = freq;
+            (new TIlsObject(map.IlsLayer, map.P.Ils))->AssignRecord(r);
+        };
+        ils("I18", 9.96875, c.course18, 109'500'000);
+        ils("I36", 10.03125, c.course36, 110'300'000);
+        _tag_rwy_rec runway = RunwayRec(10.0, -20.0, c.number, rdNone);
+        runway.Heading = c.heading;
+        runway.Length = 12000;
+        (new TAirportObject(map.AirportLayer, map.P.Airport))
+            ->AssignRecord(AirportRec("KNSR", 10.0, -20.0, "NORTH SOUTH"), {runway});
+        source.SetNavLayer(map.IlsLayer, kcIls);
+        source.SetNavLayer(map.AirportLayer, kcAirport);
+        TDbExportContext context;
+        context.Source = &source;
+        context.Time = FixtureTime;
+        context.TimeSet = true;
+        const std::string stored = c.number == 18 ? "I18" : "I36";
+        const std::string other = c.number == 18 ? "I36" : "I18";
+        auto identAt = [&map](int32_t index) {
+            return index < 0 ? std::string("none")
+                             : static_cast<TIlsObject*>(map.IlsLayer->GetObject(index))->Record().GetIdent();
+        };
+
+        // The search the exports share, by end.
+        const TRunwayEndIls ends = MatchRunwayEnds(context, runway, RunwayHeading(runway));
+        EXPECT_EQ(identAt(ends.Primary), stored);
+        EXPECT_EQ(identAt(ends.Secondary), other);
+
+        // The database window's search, by heading.
+        int32_t low = -1, high = -1;
+        EXPECT_EQ(FindRunwayIls(*map.IlsLayer, low, high, 10.0, -20.0, 12000, RunwayHeading(runway)), 2);
+        EXPECT_EQ(identAt(low), c.low);
+        EXPECT_EQ(identAt(high), std::string(c.low) == "I18" ? "I36" : "I18");
+
+        // NavDash writes the ILS and the end's rounded heading after each end.
+        TTempDir dir;
+        TCsvSetupOptions airports;
+        airports.ExportAirports = true;
+        WriteNavDashFiles(context, dir.Path(), airports);
+        std::vector<std::string> lines;
+        std::istringstream text(Written(dir.File("apt.txt"), false));
+        for (std::string line; std::getline(text, line);)
+            if (line.rfind("KNSR", 0) == 0)
+                lines.push_back(line.substr(28, 3) + " " + line.substr(line.size() - 9));
+        const std::string end18 = std::string("18  ") + c.navdash18;
+        const std::string end36 = std::string("36  ") + c.navdash36;
+        EXPECT_EQ(lines, c.number == 18 ? V({end18, end36}) : V({end36, end18}));
+
+        // The CSV table of ILS: runway end and ILS ident.
+        ExportCsv(context, dir.Path(), ';', efIls, '.');
+        std::vector<std::string> pairs;
+        std::istringstream csv(Written(dir.File("kvxils.csv"), false));
+        for (std::string line; std::getline(csv, line);) {
+            std::vector<std::string> fields;
+            std::istringstream parts(line);
+            for (std::string field; std::getline(parts, field, ';');)
+                fields.push_back(field);
+            if (fields.size() > 7)
+                pairs.push_back(fields[1] + " " + fields[7]);
+        }
+        EXPECT_EQ(pairs, c.number == 18 ? V({"18 I18", "36 I36"}) : V({"36 I36", "18 I18"}));
+    }
+}
+
 TEST(DbExport, FmcIdentKeepsTheFilesOtherKeys)
 {
     TFixture f;
@@ -250,10 +367,12 @@ TEST(DbExport, XmlDocumentAndSchema)
                              "<xs:attribute name=\"gs_angle\" type=\"xs:double\" use=\"required\"/>"})
         EXPECT_NE(schema.find(part), std::string::npos) << part;
 
-    // Both well-formed for an XML parser (when xmllint is installed).
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    // Both well-formed for an XML parser, and the document valid against
+    // the schema written beside it (when xmllint is installed).
+    if (HaveXmllint()) {
         for (const std::string& name : {file, dir.File("nav.xsd")})
             EXPECT_EQ(std::system(("xmllint --noout '" + name + "'").c_str()), 0) << name;
+        EXPECT_EQ(SchemaErrors(file, dir.File("nav.xsd")), "");
     }
 
     // Nothing chosen: the frame of the document alone.
@@ -263,6 +382,62 @@ TEST(DbExport, XmlDocumentAndSchema)
                                    "<NAVAIDS xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                    "xsi:noNamespaceSchemaLocation=\"" +
                                        dir.File("nav.xsd") + "\">\n</NAVAIDS>\n");
+}
+
+TEST(DbExport, XmlDocumentsValidateAgainstTheirSchema)
+{
+    if (!HaveXmllint())
+        GTEST_SKIP() << "xmllint is not installed";
+    // Beside the fixture: VOR flag words of one to four hexadecimal digits,
+    // ILS flags, and runway surfaces the schema has no name for.
+    TNavTestMap map;
+    TNavRowSource source;
+    for (const uint16_t flags : {0x0001, 0x0311, 0x0B1F, 0xFFFF}) {
+        _tag_vor_rec r = VorRec("V", "K1", 1.0, flags / 1000.0, 113'900'000, "FLAGS");
+        r.ClassAndFlags = flags;
+        (new TVorObject(map.VorLayer, map.P.Vor))->AssignRecord(r);
+    }
+    (new TNdbObject(map.NdbLayer, map.P.Ndb))->AssignRecord(NdbRec("NB", "K1", 2.0, 2.0, 0, "NDB"));
+    (new TGpsObject(map.GpsLayer, map.P.Gps))->AssignRecord(GpsRec("WPT", "K1", 3.0, 3.0));
+    (new TFixObject(map.FixLayer, map.P.Fix))->AssignRecord(FixRec("MINE", 4.0, 4.0));
+    _tag_ils_rec ils = IlsRec("IXX", 10.03125, -20.0);
+    ils.Course = 0;
+    ils.Flags = 0x0F;
+    (new TIlsObject(map.IlsLayer, map.P.Ils))->AssignRecord(ils);
+    std::vector<_tag_rwy_rec> runways;
+    for (const uint16_t surface : {3, 7, 23, 24, 99}) {
+        _tag_rwy_rec r = RunwayRec(10.0, -20.0, 36, rdNone);
+        r.Heading = 0;
+        r.Length = 12000;
+        r.Surface = surface;
+        runways.push_back(r);
+    }
+    (new TAirportObject(map.AirportLayer, map.P.Airport))->AssignRecord(AirportRec("KSFC", 10.0, -20.0), runways);
+    const std::pair<TGlobeLayer*, int> layers[] = {
+        {map.NdbLayer, kcNdb},         {map.IlsLayer, kcIls}, {map.VorLayer, kcVor},
+        {map.AirportLayer, kcAirport}, {map.GpsLayer, kcGps}, {map.FixLayer, kcFix}};
+    for (const auto& [layer, kind] : layers)
+        source.SetNavLayer(layer, kind);
+    TDbExportContext context;
+    context.Source = &source;
+    context.Time = FixtureTime;
+    context.TimeSet = true;
+
+    TFixture fixture;
+    const uint32_t all = efVor | efNdb | efIntersections | efFixes | efAirports | efRunways;
+    struct Case { const char* name; TDbExportContext context; uint32_t flags; };
+    const Case cases[] = {
+        {"the fixture, every kind", fixture.Context(), all},
+        {"flags and surfaces", context, all},
+        {"airports without runways", fixture.Context(), efAirports},
+        {"nothing chosen", fixture.Context(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        ExportXml(c.context, dir.File("nav.xml"), c.flags);
+        EXPECT_EQ(SchemaErrors(dir.File("nav.xml"), dir.File("nav.xsd")), "");
+    }
 }
 
 TEST(DbExport, ChosenKindsDecideTheFiles)

@@ -7,6 +7,7 @@
 
 #include "core/navdbrec.h"
 #include "navdbtools/dbformat.h"
+#include "plan/planrecs.h"
 
 TEST(DbFormat, CoordinateTexts)
 {
@@ -33,6 +34,30 @@ TEST(DbFormat, CoordinateTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.format(c.value), c.text);
+    }
+}
+
+TEST(DbFormat, ExactDecimalsOfStoredPositionsKeepTheirLastDigit)
+{
+    // Positions are stored in 1/5,400,000 degree, and none of these is exact
+    // in binary: each is held a hair below the decimal it stands for, which
+    // must not cost the last digit when the decimals are cut. Each unit
+    // count is the decimal times 5,400,000, worked by hand.
+    using F = std::string (*)(long double);
+    struct Case { const char* name; F format; int32_t units; const char* text; };
+    const Case cases[] = {
+        {"0.000125 latitude",             FormatLatitudeText,      675,        " 00.000125"},
+        {"south 0.000125",                FormatLatitudeText,      -675,       "-00.000125"},
+        {"45.123455 latitude",            FormatLatitudeText,      243666657,  " 45.123455"},
+        {"-122.000005 longitude",         FormatLongitudeText,     -658800027, "-122.000005"},
+        {"0.000045, seven decimals",      FormatDegrees7,          243,        "0.0000450"},
+        {"123.4567850, seven decimals",   FormatDegrees7,          666666639,  "123.4567850"},
+        {"-0.0000050, seven decimals",    FormatDegrees7,          -27,        "-0.0000050"},
+        {"0.00000093 still cut, not rounded", FormatLatitudeText, 5,        " 00.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.format(GlobeUnitsToDegrees(c.units)), c.text);
     }
 }
 

@@ -10,8 +10,17 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +59,11 @@ public:
                                              std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
     }
 
+    std::string Url(const std::string& Path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + Path;
+    }
+
     void Release()
     {
         for (QTcpSocket* socket : held_)
@@ -59,6 +73,8 @@ public:
 
     TMode Mode = Answer;
     QByteArray Response;
+    // Answers for particular paths, whole as they go out; other paths get Response.
+    std::map<QByteArray, QByteArray> ByPath;
     int Requests = 0;
 
 private:
@@ -69,7 +85,11 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         ++Requests;
-        if (Mode == CloseAtOnce)
+        const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+        const auto answer = words.size() > 1 ? ByPath.find(words[1]) : ByPath.end();
+        if (answer != ByPath.end())
+            Send(Socket, answer->second);
+        else if (Mode == CloseAtOnce)
             Socket->abort();
         else if (Mode == Hold)
             held_.push_back(Socket);
@@ -87,6 +107,100 @@ private:
     QTcpServer server_;
     std::map<QTcpSocket*, QByteArray> requests_;
     std::vector<QTcpSocket*> held_;
+};
+
+// A server on a thread of its own that answers each request without end, so
+// that it keeps sending while the test's thread is blocked: header fields one
+// after the other as fast as the connection takes them, interim "100
+// Continue" answers, or a header field one byte every 20 ms.
+class TEndlessServer {
+public:
+    enum TMode { Headers, Continues, Trickle };
+
+    explicit TEndlessServer(TMode Mode) : mode_(Mode)
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(::listen(listen_, 4), 0);
+        EXPECT_EQ(::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TEndlessServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/vers/kvx.ini"; }
+    std::atomic<int> Requests{0};
+
+private:
+    // Waits up to Ms for the socket to become readable (or writable).
+    static bool Ready(int Fd, short Events, int Ms)
+    {
+        pollfd p{Fd, Events, 0};
+        return ::poll(&p, 1, Ms) > 0;
+    }
+
+    void Run()
+    {
+        while (!stop_) {
+            if (!Ready(listen_, POLLIN, 50))
+                continue;
+            const int peer = ::accept(listen_, nullptr, nullptr);
+            if (peer < 0)
+                continue;
+            Serve(peer);
+            ::close(peer);
+        }
+    }
+
+    void Serve(int Peer)
+    {
+        std::string request;
+        char buffer[1024];
+        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+            if (!Ready(Peer, POLLIN, 50))
+                continue;
+            const ssize_t n = ::recv(Peer, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        ++Requests;
+        const auto send = [this, Peer](const std::string& Data) {
+            while (!stop_ && !Ready(Peer, POLLOUT, 50)) {
+            }
+            return !stop_ && ::send(Peer, Data.data(), Data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Data.size());
+        };
+        if (mode_ != Continues && !send("HTTP/1.1 200 OK\r\n"))
+            return;
+        for (long i = 0;; ++i) {
+            bool sent = false;
+            if (mode_ == Headers) {
+                sent = send("X-Pad-" + std::to_string(i) + ": " + std::string(64, 'a') + "\r\n");
+            } else if (mode_ == Continues) {
+                sent = send("HTTP/1.1 100 Continue\r\n\r\n");
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                sent = send(i == 0 ? "X-Slow: " : "a");
+            }
+            if (!sent)
+                return;
+        }
+    }
+
+    TMode mode_;
+    int listen_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // A checker of a program "kvx" 4.0.0.690 that records its events; the
@@ -126,13 +240,13 @@ protected:
         return c;
     }
 
-    // Runs one check to its end.
-    void RunCheck()
+    // Runs one check to its end, which must come within WithinMs.
+    void RunCheck(int WithinMs = 10000)
     {
         QSignalSpy done(checker_.get(), &TmGetNewVer::CheckDone);
         checker_->Check();
         ASSERT_TRUE(checker_->Running());
-        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(done.wait(WithinMs));
         EXPECT_FALSE(checker_->Running());
     }
 
@@ -218,6 +332,100 @@ TEST_F(NewVersion, AnswersOfTheServer)
         EXPECT_TRUE(ListFolder(tmpDir_.Path()).empty());
     }
     EXPECT_EQ(server_.Requests, 10);
+}
+
+TEST_F(NewVersion, AnswersInOtherShapes)
+{
+    const std::string file = VersionFile("4.1.0.0");
+    const std::string half = file.substr(0, 20);
+    const std::string rest = file.substr(20);
+    const auto hex = [](size_t n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%zx", n);
+        return std::string(text);
+    };
+    const std::string here = server_.Url("/vers/kvx.ini");
+    struct Case {
+        const char* name;
+        std::string answer;  // whole, as it goes out
+        bool newer;
+    };
+    const Case cases[] = {
+        {"length from the closing connection", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + file, true},
+        {"chunked, with an extension and a trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + hex(half.size()) + ";x=1\r\n" + half + "\r\n" +
+             hex(rest.size()) + "\r\n" + rest + "\r\n0\r\nX-Sum: 1\r\n\r\n",
+         true},
+        {"chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcdXY0\r\n\r\n", false},
+        {"interim answers first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " +
+             std::to_string(file.size()) + "\r\n\r\n" + file,
+         true},
+        {"moved, relative location", "HTTP/1.1 302 Found\r\nLocation: /vers/moved.ini\r\nContent-Length: 0\r\n\r\n",
+         true},
+        {"moved without a location", "HTTP/1.1 301 Moved\r\nContent-Length: 0\r\n\r\n", false},
+        {"moved in a circle", "HTTP/1.1 307 Again\r\nLocation: " + here + "\r\nContent-Length: 0\r\n\r\n", false},
+        {"moved to a file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n",
+         false},
+        {"length past the cap", "HTTP/1.1 200 OK\r\nContent-Length: 9999999\r\n\r\n" + file, false},
+        {"body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + file, false},
+        {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", false},
+        {"header line without a name", "HTTP/1.1 200 OK\r\nno colon here\r\n\r\n" + file, false},
+    };
+    server_.ByPath["/vers/moved.ini"] = QByteArray::fromStdString(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.size()) + "\r\n\r\n" + file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newVersions_.clear();
+        server_.Response = QByteArray::fromStdString(c.answer);
+        RunCheck();
+        EXPECT_EQ(newVersions_, c.newer ? std::vector<std::string>{"4.1.0.0"} : std::vector<std::string>{});
+        EXPECT_TRUE(ListFolder(tmpDir_.Path()).empty());
+    }
+}
+
+TEST_F(NewVersion, AnswerWithoutEndIsCutOff)
+{
+    // Waiting for the next bytes never runs out here: the server always
+    // sends some. The caps on the headers and on the whole exchange end it.
+    checker_->TimeoutMs = 60000;
+    checker_->ExchangeTimeoutMs = 1000;
+    struct Case { const char* name; TEndlessServer::TMode mode; };
+    const Case cases[] = {
+        {"header fields without end",      TEndlessServer::Headers},
+        {"interim answers without end",    TEndlessServer::Continues},
+        {"a header field a byte at a time", TEndlessServer::Trickle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEndlessServer server(c.mode);
+        checker_->URLCurrVerFile = server.Url();
+        RunCheck(5000);
+        EXPECT_EQ(server.Requests.load(), 1);
+        EXPECT_TRUE(gotUrl_.empty());
+        EXPECT_TRUE(ListFolder(tmpDir_.Path()).empty());
+    }
+}
+
+TEST_F(NewVersion, StopEndsADownloadAtOnceWhateverTheServerSends)
+{
+    checker_->TimeoutMs = 60000;
+    checker_->ExchangeTimeoutMs = 60000;
+    for (const auto mode : {TEndlessServer::Headers, TEndlessServer::Continues, TEndlessServer::Trickle}) {
+        SCOPED_TRACE(mode);
+        TEndlessServer server(mode);
+        checker_->URLCurrVerFile = server.Url();
+        checker_->Check();
+        ASSERT_TRUE(QTest::qWaitFor([&server] { return server.Requests.load() == 1; }, 10000));
+        // A window that closes now waits for this: well under a second,
+        // however busy the server keeps the connection.
+        QElapsedTimer clock;
+        clock.start();
+        checker_->Stop();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_FALSE(checker_->Running());
+        EXPECT_TRUE(ListFolder(tmpDir_.Path()).empty());
+    }
 }
 
 TEST_F(NewVersion, NoServerOrNoAnswerIsSilent)
