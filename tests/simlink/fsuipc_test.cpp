@@ -397,6 +397,47 @@ TEST(FsuipcWireGolden, OneExchangeIsTheseCommandsAndTakesTheseAnswers)
     EXPECT_EQ(std::string(ident, 5), std::string("KBOI\0", 5));
 }
 
+TEST(FsuipcWireGolden, ARecordedRefusalFailsTheExchange)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"the read refused",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":true})",
+          R"({"command":"offsets.read","name":"kvxR1","success":false,"errorCode":2,"errorMessage":"Offset group not declared"})"},
+         FSUIPC_ERR_DATA},
+        {"the declaration refused",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":false,"errorCode":3,"errorMessage":"Bad offset declaration"})",
+          R"({"command":"offsets.read","name":"kvxR1","success":false,"errorCode":2,"errorMessage":"Offset group not declared"})"},
+         FSUIPC_ERR_DATA},
+        {"a value of the wrong kind",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":true})",
+          R"({"command":"offsets.read","name":"kvxR1","success":true,"data":{"o0":"x"}})"},
+         FSUIPC_ERR_DATA},
+        {"read as asked",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":true})",
+          R"({"command":"offsets.read","name":"kvxR1","success":true,"data":{"o0":1013}})"},
+         FSUIPC_ERR_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWsCapture capture;
+        TRawPeer peer;
+        ASSERT_TRUE(peer.Start(capture.Script(c.answers)));
+        TFsuipcClient client;
+        client.SetServer("127.0.0.1", peer.Port());
+        ASSERT_TRUE(client.Open());
+        uint16_t word = 7;
+        ASSERT_TRUE(client.Read(0x0330, 2, &word));
+        EXPECT_EQ(client.Process(), c.code == FSUIPC_ERR_OK);
+        EXPECT_EQ(client.Result(), c.code);
+        EXPECT_EQ(word, c.code == FSUIPC_ERR_OK ? 1013 : 7) << "a failed exchange leaves the destination alone";
+    }
+}
+
 TEST(FsuipcFlood, AFloodingServerLosesTheLinkAndTheMemoryStaysBounded)
 {
     std::vector<uint8_t> garbage, pings;

@@ -442,12 +442,19 @@ TEST(SimConnectWireGolden, TheLinkSpeaksTheProtocolByteForByte)
     peer.Push(THand({54, 0, 0, 0, 4, 0, 0, 0, 10, 0, 0, 0}).U32(16).Text(metar, metar.size() + 1).Bytes());
     ASSERT_TRUE(WaitUntil([&] { return link.LastWeatherValue() == 3; }));
 
+    // An exception (unrecognized id, for packet 71) and a quit are taken
+    // and dropped: nothing goes out for them.
+    peer.Push({24, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 71, 0, 0, 0, 0, 0, 0, 0});
+    peer.Push({12, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0});
+
     // The idents of request 24: two texts of 8 characters.
     THand idents({56, 0, 0, 0, 4, 0, 0, 0, 8, 0, 0, 0});
     idents.U32(24).U32(0).U32(128).U32(0).U32(1).U32(1).U32(2).Text("YKM", 8).Text("KBOI", 8);
     peer.Push(idents.Bytes());
     ASSERT_TRUE(WaitUntil([&] { return link.DestinationIdent() == "KBOI"; }));
     EXPECT_EQ(link.NextWaypointIdent(), "YKM");
+    EXPECT_EQ(Frames(peer.Received()).size(), 73u);
+    EXPECT_EQ(link.LinkError(), "");
     link.Terminate();
     link.WaitFor();
     link.Close();
