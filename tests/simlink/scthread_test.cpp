@@ -462,7 +462,8 @@ TEST(SimConnectWireGolden, TheLinkSpeaksTheProtocolByteForByte)
 
 TEST(SimConnectFlood, AServerThatSendsMoreThanTheLinkHoldsEndsTheLink)
 {
-    // After the open answer the server streams valid messages (event 6,
+    // Once the link has opened (its open call answered, its 68 definitions
+    // and 2 subscriptions in) the server streams valid messages (event 6,
     // which asks nothing of the link) as fast as the network takes them.
     std::vector<uint8_t> burst;
     for (int i = 0; i < 2048; ++i) {
@@ -471,8 +472,9 @@ TEST(SimConnectFlood, AServerThatSendsMoreThanTheLinkHoldsEndsTheLink)
     }
     TRawPeer peer;
     ASSERT_TRUE(peer.Start([&](TRawPeer::TConn& c) {
-        std::vector<uint8_t> open(296);
-        if (!c.ReadExactly(open.data(), open.size(), 5000) || !c.Send(RecordedOpenAnswer()))
+        std::vector<uint8_t> open(296), definitions(68 * 544 + 2 * 276);
+        if (!c.ReadExactly(open.data(), open.size(), 5000) || !c.Send(RecordedOpenAnswer()) ||
+            !c.ReadExactly(definitions.data(), definitions.size(), 5000))
             return;
         while (!c.Done()) {
             c.Drain(1 << 20);
