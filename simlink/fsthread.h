@@ -82,8 +82,13 @@ public:
 
     // Starts a suspended worker; does nothing once it runs.
     void Resume();
-    // Asks the worker to end: it finishes its turn (work, sleep, pump) first.
-    void Terminate() { terminated_.store(true); }
+    // Asks the worker to end: it finishes its turn (work, sleep, pump) first;
+    // Interrupt cuts short what the turn waits for on the network.
+    void Terminate()
+    {
+        terminated_.store(true);
+        Interrupt();
+    }
     bool Terminated() const { return terminated_.load(); }
     // Waits for the worker to end (at once when it never started).
     void WaitFor();
@@ -119,6 +124,10 @@ protected:
     // (WM_QUIT too, after it cleared Running).
     virtual void PumpMessages();
     virtual void HandleMessage(const TThreadMsg& Msg) {}
+    // Called by Terminate on the terminating thread while the worker may be
+    // in its turn: a link ends the waits of its connection here, so the
+    // turn ends at once. It must not wait for the worker.
+    virtual void Interrupt() {}
 
     // Ends and joins the worker; idempotent.
     void StopWorker();

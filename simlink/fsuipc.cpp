@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -48,6 +49,23 @@ constexpr size_t kMaxPieces = 1024;
 constexpr size_t kMaxBytes = 32 * 1024;
 // An answer beyond this size is not the interface's: the link drops it.
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+// What the link holds for a server at most. An exchange is answered with a
+// few messages, so a server that sends more messages than kMaxInbox (or
+// more bytes than kMaxInboxBytes) before the link takes them, or does not
+// take what the link sends (the answers to its pings included), ends the
+// link (code 13).
+constexpr size_t kMaxInbox = 64;
+constexpr size_t kMaxInboxBytes = 4 * kMaxAnswerBytes;
+constexpr qint64 kMaxUnsent = 1024 * 1024;
+// A message may come in frames of at most kMaxFrameBytes. The socket's own
+// read buffer holds one whole frame (the WebSocket layer takes a frame only
+// when all of it is there) and no more, so a flood waits in the network
+// instead of in memory, and the socket's thread is never long away from its
+// queue.
+constexpr qint64 kMaxFrameBytes = 128 * 1024;
+constexpr qint64 kReadBufferBytes = kMaxFrameBytes + 14;  // and the longest frame header
+
+constexpr const char* kStopped = "The FSUIPC link was stopped";
 
 } // namespace
 
@@ -81,7 +99,9 @@ public:
     ~TLink()
     {
         // The context, and the socket with it, are deleted on their own
-        // thread as it finishes.
+        // thread as it finishes. The socket thread takes one bounded piece
+        // of input at a time, so it comes to this soon whatever the server
+        // sends.
         QMetaObject::invokeMethod(ctx_, [this] { ctx_->deleteLater(); }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
@@ -92,10 +112,13 @@ public:
     {
         {
             std::lock_guard l(mutex_);
+            if (aborted_)
+                return FSUIPC_ERR_NOFS;
             state_ = TState::Connecting;
             openResult_ = FSUIPC_ERR_OK;
             dropCode_ = FSUIPC_ERR_SENDMSG;
-            inbox_.clear();
+            error_.clear();
+            ClearInbox();
         }
         QMetaObject::invokeMethod(ctx_, [this, Url] { StartOpen(Url); }, Qt::QueuedConnection);
         std::unique_lock l(mutex_);
@@ -109,17 +132,44 @@ public:
             ctx_,
             [this, &reached] {
                 reached = socket_ && !socket_->peerAddress().isNull();
-                Abort();
+                AbortSocket();
             },
             Qt::BlockingQueuedConnection);
         SetClosed();
         return reached ? FSUIPC_ERR_TIMEOUT : FSUIPC_ERR_NOFS;
     }
 
+    // Does not wait: the socket goes on its own thread (before the link is
+    // destroyed, as calls to one object run in order).
     void Close()
     {
-        QMetaObject::invokeMethod(ctx_, [this] { Abort(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(ctx_, [this] { AbortSocket(); }, Qt::QueuedConnection);
         SetClosed();
+    }
+
+    // Any thread, without waiting: ends the connection for good, and every
+    // wait in Open or Next returns at once.
+    void Abort()
+    {
+        {
+            std::lock_guard l(mutex_);
+            aborted_ = true;
+            if (error_.empty())
+                error_ = kStopped;
+            if (state_ == TState::Connecting)
+                openResult_ = FSUIPC_ERR_NOFS;
+            state_ = TState::Closed;
+            ClearInbox();
+            cv_.notify_all();
+        }
+        QMetaObject::invokeMethod(ctx_, [this] { AbortSocket(); }, Qt::QueuedConnection);
+    }
+
+    // Why the connection ended ("" while it is up or was closed by the caller).
+    std::string Error()
+    {
+        std::lock_guard l(mutex_);
+        return error_;
     }
 
     bool IsOpen()
@@ -135,8 +185,11 @@ public:
         QMetaObject::invokeMethod(
             ctx_,
             [this, Text] {
-                if (socket_)
-                    socket_->sendTextMessage(QString::fromUtf8(Text));
+                if (!socket_)
+                    return;
+                socket_->sendTextMessage(QString::fromUtf8(Text));
+                if (tcp_)
+                    CheckUnsent(socket_, tcp_);
             },
             Qt::QueuedConnection);
         return true;
@@ -150,6 +203,7 @@ public:
         if (!inbox_.empty()) {
             Text = std::move(inbox_.front());
             inbox_.pop_front();
+            inboxBytes_ -= static_cast<size_t>(Text.size());
             return TWait::Message;
         }
         return state_ != TState::Open ? TWait::Closed : TWait::Timeout;
@@ -170,16 +224,22 @@ private:
 
     void StartOpen(const QUrl& Url)
     {
-        Abort();
+        AbortSocket();
+        {
+            std::lock_guard l(mutex_);
+            if (state_ != TState::Connecting)
+                return;  // aborted before the socket thread came to it
+        }
         socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, ctx_);
         socket_->setMaxAllowedIncomingMessageSize(kMaxAnswerBytes);
-        socket_->setMaxAllowedIncomingFrameSize(kMaxAnswerBytes);
+        socket_->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+        socket_->setReadBufferSize(kReadBufferBytes);
         QWebSocket* s = socket_;
         QObject::connect(s, &QWebSocket::connected, ctx_, [this, s] {
             if (s != socket_)
                 return;
             if (s->subprotocol() != QLatin1String("fsuipc")) {
-                Abort();
+                AbortSocket();
                 Conclude(FSUIPC_ERR_VERSION);
                 return;
             }
@@ -219,6 +279,37 @@ private:
         QWebSocketHandshakeOptions options;
         options.setSubprotocols({QStringLiteral("fsuipc")});
         socket_->open(QNetworkRequest(Url), options);
+        // The WebSocket answers the server's pings by itself, through the
+        // TCP socket it owns: what waits there to go out is watched each
+        // time input comes in, which is when those answers are made.
+        if (auto* tcp = s->findChild<QTcpSocket*>()) {
+            QObject::connect(tcp, &QTcpSocket::readyRead, ctx_, [this, s, tcp] { CheckUnsent(s, tcp); });
+            tcp_ = tcp;
+        }
+    }
+
+    void CheckUnsent(QWebSocket* s, QTcpSocket* tcp)
+    {
+        if (s == socket_ && tcp->bytesToWrite() > kMaxUnsent)
+            Overrun(Format("The FSUIPC server does not take what the link sends: more than %d bytes wait to go out",
+                           {static_cast<int64_t>(kMaxUnsent)}));
+    }
+
+    // The server broke a bound: the connection ends with Why (code 13).
+    void Overrun(const std::string& Why)
+    {
+        {
+            std::lock_guard l(mutex_);
+            if (state_ != TState::Open)
+                return;
+            error_ = Why;
+            dropCode_ = FSUIPC_ERR_DATA;
+            state_ = TState::Closed;
+            ClearInbox();
+            cv_.notify_all();
+        }
+        // Not from inside the socket's own signal: after it returns.
+        QMetaObject::invokeMethod(ctx_, [this] { AbortSocket(); }, Qt::QueuedConnection);
     }
 
     // The socket failed or closed: while connecting that concludes the open,
@@ -232,6 +323,9 @@ private:
             openResult_ = reached ? FSUIPC_ERR_VERSION : FSUIPC_ERR_NOFS;
         } else if (state_ == TState::Open) {
             dropCode_ = tooBig ? FSUIPC_ERR_DATA : FSUIPC_ERR_SENDMSG;
+            error_ = tooBig ? Format("The FSUIPC server sent a message larger than %d bytes or a frame larger than %d bytes",
+                                     {static_cast<int64_t>(kMaxAnswerBytes), static_cast<int64_t>(kMaxFrameBytes)})
+                            : std::string("The FSUIPC server closed the connection");
         }
         state_ = TState::Closed;
         cv_.notify_all();
@@ -240,6 +334,8 @@ private:
     void Conclude(uint32_t Code)
     {
         std::lock_guard l(mutex_);
+        if (state_ != TState::Connecting)
+            return;
         openResult_ = Code;
         state_ = TState::Closed;
         cv_.notify_all();
@@ -247,17 +343,29 @@ private:
 
     void Arrived(QByteArray Text)
     {
-        std::lock_guard l(mutex_);
-        inbox_.push_back(std::move(Text));
-        cv_.notify_all();
+        {
+            std::lock_guard l(mutex_);
+            if (state_ != TState::Open)
+                return;
+            const size_t bytes = static_cast<size_t>(Text.size());
+            if (inbox_.size() < kMaxInbox && inboxBytes_ + bytes <= kMaxInboxBytes) {
+                inbox_.push_back(std::move(Text));
+                inboxBytes_ += bytes;
+                cv_.notify_all();
+                return;
+            }
+        }
+        Overrun(Format("The FSUIPC server sent more than %d messages or %d bytes before the link took them",
+                       {static_cast<int64_t>(kMaxInbox), static_cast<int64_t>(kMaxInboxBytes)}));
     }
 
-    void Abort()
+    void AbortSocket()
     {
         if (!socket_)
             return;
         QWebSocket* s = socket_;
         socket_ = nullptr;  // late signals of the old socket are ignored
+        tcp_ = nullptr;
         s->abort();
         s->deleteLater();
     }
@@ -268,20 +376,31 @@ private:
     {
         std::lock_guard l(mutex_);
         state_ = TState::Closed;
-        inbox_.clear();
+        ClearInbox();
         cv_.notify_all();
+    }
+
+    // Under mutex_.
+    void ClearInbox()
+    {
+        inbox_.clear();
+        inboxBytes_ = 0;
     }
 
     QThread thread_;
     QObject* ctx_ = nullptr;
     QWebSocket* socket_ = nullptr;  // socket thread only
+    QTcpSocket* tcp_ = nullptr;     // socket thread only: the one socket_ writes through
 
     std::mutex mutex_;
     std::condition_variable cv_;
     TState state_ = TState::Closed;
+    bool aborted_ = false;
     uint32_t openResult_ = FSUIPC_ERR_OK;
     uint32_t dropCode_ = FSUIPC_ERR_SENDMSG;
+    std::string error_;
     std::deque<QByteArray> inbox_;
+    size_t inboxBytes_ = 0;
 };
 
 // ---- The client -------------------------------------------------------------
@@ -313,26 +432,57 @@ bool TFsuipcClient::Open(uint32_t)
     writes_.clear();
     queuedPieces_ = queuedBytes_ = 0;
     ForgetGroups();
-    if (!link_)
-        link_ = std::make_unique<TLink>();
+    TLink* link;
+    {
+        std::lock_guard l(linkMutex_);
+        if (aborted_)
+            return Fail(FSUIPC_ERR_NOFS);
+        if (!link_)
+            link_ = std::make_unique<TLink>();
+        link = link_.get();
+        lastError_.clear();
+    }
     QUrl url;
     url.setScheme(QStringLiteral("ws"));
     url.setHost(QString::fromStdString(host_));
     url.setPort(port_);
     url.setPath(QStringLiteral("/fsuipc/"));
-    result_ = url.isValid() && !host_.empty() ? link_->Open(url, timeoutMs_) : FSUIPC_ERR_NOFS;
+    result_ = url.isValid() && !host_.empty() ? link->Open(url, timeoutMs_) : FSUIPC_ERR_NOFS;
     return result_ == FSUIPC_ERR_OK;
 }
 
 void TFsuipcClient::Close()
 {
-    if (link_)
-        link_->Close();
-    link_.reset();
+    std::unique_ptr<TLink> link;
+    {
+        std::lock_guard l(linkMutex_);
+        link = std::move(link_);
+        if (link)
+            lastError_ = link->Error();
+    }
+    if (link)
+        link->Close();
+    link.reset();  // outside the lock: Abort never waits for the socket thread
     reads_.clear();
     writes_.clear();
     queuedPieces_ = queuedBytes_ = 0;
     ForgetGroups();
+}
+
+void TFsuipcClient::Abort()
+{
+    std::lock_guard l(linkMutex_);
+    aborted_ = true;
+    if (link_)
+        link_->Abort();
+    else if (lastError_.empty())
+        lastError_ = kStopped;
+}
+
+std::string TFsuipcClient::LastError() const
+{
+    std::lock_guard l(linkMutex_);
+    return link_ ? link_->Error() : lastError_;
 }
 
 void TFsuipcClient::ForgetGroups()

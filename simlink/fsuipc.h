@@ -15,7 +15,11 @@
 // Codes that a socket cannot produce keep their meaning; the socket's own
 // failures map to: cannot reach the server 2, handshake or subprotocol
 // refused 7, no answer in time 11, connection lost while sending or waiting
-// 12, a malformed or refused answer 13.
+// 12, a malformed or refused answer 13. A server that breaks one of the
+// link's bounds (a message over 1 MiB or a frame over 128 KiB, more than 64
+// messages or 4 MiB sent before the link takes them, more than 1 MiB that
+// the link sends left untaken) loses the connection with code 13 and a
+// LastError text.
 //
 // One client is used by one thread at a time (it may move from thread to
 // thread between calls: the socket lives on a thread of its own).
@@ -23,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,7 +75,15 @@ public:
 
     // Connects (RequestedSim 0 = any simulator; the interface serves one).
     bool Open(uint32_t RequestedSim = 0);
+    // Ends the connection without waiting for the socket's thread.
     void Close();
+    // Ends the link for good, from any thread and without waiting, also
+    // while another thread waits in Open (which then fails with code 2) or
+    // Process (code 12); every later Open fails with code 2.
+    void Abort();
+    // Why the connection ended ("" while it is up or was closed by Close):
+    // the server closed it, broke a bound, or the link was stopped. Any thread.
+    std::string LastError() const;
     // True while the connection is up (it may drop at any time).
     bool IsOpen() const;
 
@@ -114,7 +127,12 @@ private:
     uint32_t TakeAnswer(const TFsuipcAnswer& Answer, const QString& ReadGroup, bool CopyReads, bool& Done);
     bool Fail(uint32_t Code);
 
+    // The link's pointer changes only on the client's thread, under
+    // linkMutex_, which Abort takes to reach it from another thread.
     std::unique_ptr<TLink> link_;
+    mutable std::mutex linkMutex_;
+    bool aborted_ = false;     // under linkMutex_
+    std::string lastError_;    // under linkMutex_: of the link closed last
     std::string host_ = kFsuipcDefaultHost;
     uint16_t port_ = kFsuipcDefaultPort;
     int timeoutMs_ = 2000;

@@ -118,11 +118,15 @@ public:
         double FpaAngle;
     };
     TState State();
+    // Why the FSUIPC connection ended ("" while it is up): any thread.
+    std::string LinkError() const { return fsuipc_.LastError(); }
 
 protected:
     void DoStart() override;
     void DoStop() override;
     void HandleMessage(const TThreadMsg& Msg) override;
+    // Ends the connection at once: an exchange under way returns.
+    void Interrupt() override { fsuipc_.Abort(); }
 
 private:
     void Poll();

@@ -1,5 +1,5 @@
 // The SimConnect link thread: open, data definitions, subscriptions and the
-// one-message-per-turn dispatch step.
+// dispatch step that takes every message arrived since the last turn.
 #include "simlink/scthread.h"
 
 #include <algorithm>
@@ -149,14 +149,14 @@ bool TSimConnectThread::Open()
     }
     const std::string name = ClientName();
     bool opened = false;
-    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        opened = binding_.SimConnect_Open(&handle_, name.c_str(), nullptr, 1, nullptr, 0) == SC_S_OK;
+    SC_HANDLE handle = nullptr;
+    for (int attempt = 0; attempt < 5 && !opened && !Terminated(); ++attempt) {
+        opened = binding_.SimConnect_Open(&handle, name.c_str(), nullptr, 1, nullptr, 0) == SC_S_OK;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    if (!opened) {
-        handle_ = nullptr;
+    handle_ = opened ? handle : nullptr;
+    if (!opened)
         return false;
-    }
     // The answers to these are not examined: a failure shows only as data
     // that never comes.
     for (const auto& d : kSampleDefinition)
@@ -171,16 +171,40 @@ bool TSimConnectThread::Open()
 
 void TSimConnectThread::Close()
 {
-    if (handle_ && IsLoaded())
-        binding_.SimConnect_Close(handle_);
-    handle_ = nullptr;
+    SC_HANDLE h = handle_.exchange(nullptr);
+    if (h && IsLoaded())
+        binding_.SimConnect_Close(h);
     UnbindSimConnect(binding_);
 }
 
 void TSimConnectThread::DoStart()
 {
     std::lock_guard l(Lock);
-    SetWork([this](TFsThread*) { Dispatch(); });
+    SetWork([this](TFsThread*) { DispatchWaiting(); });
+}
+
+void TSimConnectThread::Interrupt()
+{
+    SimConnectAbortOpen();
+    if (SC_HANDLE h = handle_)
+        SimConnectAbort(h);
+}
+
+std::string TSimConnectThread::LinkError()
+{
+    SC_HANDLE h = handle_;
+    return h ? SimConnectLastError(h) : std::string();
+}
+
+void TSimConnectThread::DispatchWaiting()
+{
+    // What arrived since the last turn is read once and handled whole: the
+    // client holds a bounded amount, and a server that sends more than that
+    // within a turn ends the connection.
+    if (!IsLoaded() || !SimConnectIsOpen(handle_))
+        return;
+    for (size_t waiting = SimConnectReceive(handle_); waiting > 0 && !Terminated(); --waiting)
+        Dispatch();
 }
 
 void TSimConnectThread::Dispatch()

@@ -1,10 +1,11 @@
 // TSimConnectThread: the simulator link over SimConnect. It opens a
 // connection, defines its data, subscribes to the "1sec" and "4sec" system
-// events and handles one SimConnect message per 50 ms turn: the events ask
+// events and handles what arrived each 50 ms turn: the events ask
 // for data, the data asks for the weather at the nearest station. It posts
 // nothing to the windows, and the definitions it never requests stay
 // unrequested, as the link has always behaved.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -36,15 +37,23 @@ public:
     // The client name the open call used ("KvxIpc_" and the process id in hex).
     static std::string ClientName();
 
+    // Why the connection ended ("" while it is up or was never opened).
+    std::string LinkError();
+
 protected:
     void DoStart() override;
+    // Ends the connection's waits, and an open under way, at once.
+    void Interrupt() override;
 
 private:
+    // The work callback: every message that arrived since the last turn.
+    void DispatchWaiting();
     void Dispatch();
     void HandleObjectData(const uint8_t* Data, DWORD Size);
 
     TSimConnectBinding binding_;
-    SC_HANDLE handle_ = nullptr;
+    // Read by Interrupt on the terminating thread.
+    std::atomic<SC_HANDLE> handle_{nullptr};
 
     // Guarded by Lock.
     TSimSampleRecord sample_{};  // filled by request 8, which is never made

@@ -2,6 +2,7 @@
 // a handle can be used from any one thread at a time without an event loop.
 #include "simlink/simconnect.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,15 +23,24 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// A connection is used by one thread at a time; SimConnectAbort may come
+// from another one, so the descriptor's closing and the error text are
+// guarded by Mutex (the user thread reads Fd unguarded: only it changes it).
 struct TScConnection {
     int Fd = -1;
     uint32_t NextPacket = 0;
     TScFrameReader Reader{kScServerHeaderSize};
     std::vector<uint8_t> Current;  // the message GetNextDispatch handed out last
+    std::mutex Mutex;
     std::string Error;
+    std::atomic<bool> Aborted{false};
 };
 
 std::atomic<int> timeoutMs{1000};
+// Bumped by SimConnectAbortOpen: an open that sees it change gives up.
+std::atomic<uint64_t> openGeneration{0};
+// The longest a wait sleeps before it looks for an abort again.
+constexpr int kAbortSliceMs = 20;
 
 std::mutex& ConfigMutex()
 {
@@ -63,6 +73,7 @@ int RemainingMs(TClock::time_point Deadline)
 
 void Drop(TScConnection& c, const std::string& Why)
 {
+    std::lock_guard l(c.Mutex);
     if (c.Fd >= 0)
         ::close(c.Fd);
     c.Fd = -1;
@@ -70,8 +81,28 @@ void Drop(TScConnection& c, const std::string& Why)
         c.Error = Why;
 }
 
+// Waits for Events on Fd until Deadline, in short slices so that Aborted
+// ends the wait soon: 1 ready, 0 time is up, -1 aborted.
+template <class TAborted>
+int WaitReady(int Fd, short Events, TClock::time_point Deadline, TAborted Aborted)
+{
+    for (;;) {
+        if (Aborted())
+            return -1;
+        const int left = RemainingMs(Deadline);
+        pollfd p{Fd, Events, 0};
+        const int rc = ::poll(&p, 1, std::min(left, kAbortSliceMs));
+        if (rc > 0)
+            return 1;
+        if (rc < 0 && errno != EINTR)
+            return 1;  // the call that follows tells what is wrong
+        if (left == 0)
+            return 0;
+    }
+}
+
 // A connected non-blocking socket, or -1 with the reason in Why.
-int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, std::string& Why)
+int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, uint64_t Generation, std::string& Why)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -92,12 +123,13 @@ int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, std::s
         if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS) {
-                pollfd p{fd, POLLOUT, 0};
-                if (::poll(&p, 1, RemainingMs(Deadline)) == 1) {
+                const int ready =
+                    WaitReady(fd, POLLOUT, Deadline, [&] { return openGeneration.load() != Generation; });
+                if (ready == 1) {
                     socklen_t len = sizeof err;
                     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
                 } else {
-                    err = ETIMEDOUT;
+                    err = ready == 0 ? ETIMEDOUT : ECANCELED;
                 }
             }
         }
@@ -111,22 +143,33 @@ int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, std::s
     return fd;
 }
 
-bool SendAll(TScConnection& c, const std::vector<uint8_t>& Frame)
+// Sends the whole frame; Aborted (beside the connection's own abort) ends
+// the wait for room.
+template <class TAborted>
+bool SendAll(TScConnection& c, const std::vector<uint8_t>& Frame, TAborted Aborted)
 {
     if (c.Fd < 0)
         return false;
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs.load());
     size_t sent = 0;
     while (sent < Frame.size()) {
+        if (c.Aborted.load()) {
+            Drop(c, "");
+            return false;
+        }
         const ssize_t n = ::send(c.Fd, Frame.data() + sent, Frame.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{c.Fd, POLLOUT, 0};
-            if (::poll(&p, 1, RemainingMs(deadline)) == 1)
+            const int ready = WaitReady(c.Fd, POLLOUT, deadline, [&] { return c.Aborted.load() || Aborted(); });
+            if (ready == 1)
                 continue;
+            if (ready == 0) {
+                Drop(c, "The SimConnect server did not take what the link sent in time");
+                return false;
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -134,6 +177,11 @@ bool SendAll(TScConnection& c, const std::vector<uint8_t>& Frame)
         return false;
     }
     return true;
+}
+
+bool SendAll(TScConnection& c, const std::vector<uint8_t>& Frame)
+{
+    return SendAll(c, Frame, [] { return false; });
 }
 
 HRESULT Send(SC_HANDLE Handle, TScFrameWriter& Writer)
@@ -144,21 +192,30 @@ HRESULT Send(SC_HANDLE Handle, TScFrameWriter& Writer)
     return SendAll(*c, Writer.Finish(c->NextPacket++)) ? SC_S_OK : SC_E_FAIL;
 }
 
-// Reads what the socket holds without waiting; false when the server closed it.
+// Reads what the socket holds without waiting, up to one byte more than
+// the reader has room for: a server that sent more than that breaks the
+// stream (the reader then reports Overflow). False when the server closed
+// the connection.
 bool Pump(TScConnection& c)
 {
+    if (c.Fd < 0 || c.Aborted.load())
+        return false;
     uint8_t buf[8192];
-    for (int rounds = 0; rounds < 64; ++rounds) {
-        const ssize_t n = ::recv(c.Fd, buf, sizeof buf, MSG_DONTWAIT);
+    for (;;) {
+        const size_t want = std::min(sizeof buf, c.Reader.Room() + 1);
+        const ssize_t n = ::recv(c.Fd, buf, want, MSG_DONTWAIT);
         if (n > 0) {
             c.Reader.Feed(buf, static_cast<size_t>(n));
+            if (c.Reader.Room() == 0 && c.Reader.Buffered() == 0)
+                return true;  // broken: Next tells why
             continue;
         }
         if (n == 0)
             return false;
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
     }
-    return true;
 }
 
 // The next whole frame, checked (its protocol version too unless AnyVersion);
@@ -178,6 +235,10 @@ bool NextFrame(TScConnection& c, std::vector<uint8_t>& Frame, bool Open, bool An
     case TScFrameReader::TResult::TooLarge:
         Drop(c, Format("The SimConnect server sent a frame larger than %d bytes", {static_cast<int64_t>(kScMaxFrameSize)}));
         return false;
+    case TScFrameReader::TResult::Overflow:
+        Drop(c, Format("The SimConnect server sent more than %d bytes before the link took them",
+                       {static_cast<int64_t>(kScMaxBuffered)}));
+        return false;
     }
     const uint32_t version = ScLoadU32(Frame.data() + 4);
     if (version != kScProtocol && !AnyVersion) {
@@ -187,6 +248,9 @@ bool NextFrame(TScConnection& c, std::vector<uint8_t>& Frame, bool Open, bool An
     }
     return true;
 }
+
+constexpr const char* kOpenAbandoned = "The SimConnect open call was abandoned";
+constexpr const char* kStopped = "The SimConnect link was stopped";
 
 // ---- Entry points -----------------------------------------------------------
 
@@ -204,19 +268,21 @@ HRESULT ScOpen(SC_HANDLE* Handle, const char* Name, HWND, DWORD, void*, DWORD Co
         SetOpenError("No SimConnect server is configured");
         return SC_E_FAIL;
     }
+    const uint64_t generation = openGeneration.load();
+    const auto abandoned = [generation] { return openGeneration.load() != generation; };
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs.load());
     auto c = std::make_unique<TScConnection>();
     std::string why;
-    c->Fd = Connect(config, deadline, why);
+    c->Fd = Connect(config, deadline, generation, why);
     if (c->Fd < 0) {
-        SetOpenError(why);
+        SetOpenError(abandoned() ? std::string(kOpenAbandoned) : why);
         return SC_E_FAIL;
     }
     TScFrameWriter open(kScCallOpen);
     open.Text(Name ? Name : "", 256).U32(0).Byte(0).Text("XSF", 3);
     open.U32(kScVersionMajor).U32(kScVersionMinor).U32(kScBuildMajor).U32(kScBuildMinor);
-    if (!SendAll(*c, open.Finish(c->NextPacket++))) {
-        SetOpenError(c->Error);
+    if (!SendAll(*c, open.Finish(c->NextPacket++), abandoned)) {
+        SetOpenError(abandoned() ? std::string(kOpenAbandoned) : c->Error);
         return SC_E_FAIL;
     }
     // The answer decides: the open message in our protocol, or a refusal.
@@ -230,9 +296,9 @@ HRESULT ScOpen(SC_HANDLE* Handle, const char* Name, HWND, DWORD, void*, DWORD Co
             SetOpenError(c->Error);
             return SC_E_FAIL;
         }
-        pollfd p{c->Fd, POLLIN, 0};
-        if (::poll(&p, 1, RemainingMs(answerBy)) != 1) {
-            Drop(*c, "The SimConnect server did not answer the open call in time");
+        const int ready = WaitReady(c->Fd, POLLIN, answerBy, abandoned);
+        if (ready != 1) {
+            Drop(*c, ready == 0 ? "The SimConnect server did not answer the open call in time" : kOpenAbandoned);
             SetOpenError(c->Error);
             return SC_E_FAIL;
         }
@@ -306,7 +372,13 @@ HRESULT ScGetNextDispatch(SC_HANDLE Handle, const uint8_t** Data, DWORD* Size)
     auto* c = static_cast<TScConnection*>(Handle);
     if (!c || !Data || !Size || c->Fd < 0)
         return SC_E_FAIL;
-    const bool open = Pump(*c);
+    if (c->Aborted.load()) {
+        Drop(*c, kStopped);
+        return SC_E_FAIL;
+    }
+    // The socket is read only when no whole message is held, so what is
+    // held never grows beyond the reader's bound.
+    const bool open = c->Reader.HasFrame() || Pump(*c);
     if (!NextFrame(*c, c->Current, open))
         return SC_E_FAIL;
     *Data = c->Current.data();
@@ -350,14 +422,59 @@ void UnbindSimConnect(TSimConnectBinding& Binding)
 
 bool SimConnectIsOpen(SC_HANDLE Handle)
 {
-    const auto* c = static_cast<const TScConnection*>(Handle);
-    return c && c->Fd >= 0;
+    auto* c = static_cast<TScConnection*>(Handle);
+    if (!c)
+        return false;
+    std::lock_guard l(c->Mutex);
+    return c->Fd >= 0;
+}
+
+size_t SimConnectReceive(SC_HANDLE Handle)
+{
+    auto* c = static_cast<TScConnection*>(Handle);
+    if (!c || c->Fd < 0)
+        return 0;
+    if (c->Aborted.load()) {
+        Drop(*c, kStopped);
+        return 0;
+    }
+    const bool open = Pump(*c);
+    const size_t whole = c->Reader.WholeFrames();
+    if (whole > 0)
+        return whole;
+    // Nothing whole: a broken stream or a closed connection ends here.
+    std::vector<uint8_t> none;
+    NextFrame(*c, none, open);
+    return 0;
+}
+
+void SimConnectAbort(SC_HANDLE Handle)
+{
+    auto* c = static_cast<TScConnection*>(Handle);
+    if (!c)
+        return;
+    std::lock_guard l(c->Mutex);
+    c->Aborted.store(true);
+    if (c->Error.empty())
+        c->Error = kStopped;
+    // Wakes a wait on the socket at once; the descriptor itself is closed
+    // by the thread that uses it, or by SimConnect_Close.
+    if (c->Fd >= 0)
+        ::shutdown(c->Fd, SHUT_RDWR);
+}
+
+void SimConnectAbortOpen()
+{
+    openGeneration.fetch_add(1);
 }
 
 std::string SimConnectLastError(SC_HANDLE Handle)
 {
-    if (Handle)
-        return static_cast<const TScConnection*>(Handle)->Error;
+    if (Handle) {
+        auto* c = static_cast<TScConnection*>(Handle);
+        std::lock_guard l(c->Mutex);
+        return c->Error;
+    }
     std::lock_guard l(ConfigMutex());
     return LastOpenError();
 }

@@ -8,6 +8,7 @@
 // call uses. With no host named the binding stays empty and the link
 // command uses FSUIPC.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,20 @@ void UnbindSimConnect(TSimConnectBinding& Binding);
 // True while the connection behind the handle is up: the stand-in for the
 // simulator's window being there.
 bool SimConnectIsOpen(SC_HANDLE Handle);
+// Reads what has arrived since the last read, without waiting, and returns
+// how many whole messages are held for SimConnect_GetNextDispatch, which
+// then hands them out without reading again. A client holds at most
+// kScMaxBuffered bytes (simconnectwire.h): a server that sends more before
+// the messages held are taken ends the connection, as a broken frame does.
+size_t SimConnectReceive(SC_HANDLE Handle);
+// Ends the connection at once, from any thread, also while another thread
+// waits in a call on the handle: the wait returns, every later call fails,
+// and SimConnectLastError says "The SimConnect link was stopped". The handle
+// stays valid until SimConnect_Close.
+void SimConnectAbort(SC_HANDLE Handle);
+// Makes every SimConnect_Open under way give up at once (any thread): it
+// fails with "The SimConnect open call was abandoned".
+void SimConnectAbortOpen();
 // Why the last open failed, or why an open connection broke ("" when neither).
 std::string SimConnectLastError(SC_HANDLE Handle = nullptr);
 // Milliseconds the connect and the open answer may take each; 1000 at first

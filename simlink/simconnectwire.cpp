@@ -108,6 +108,14 @@ void TScFrameReader::Feed(const void* Data, size_t Size)
 {
     if (broken_)
         return;
+    if (Size > Room()) {
+        broken_ = true;
+        brokenAs_ = TResult::Overflow;
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        start_ = 0;
+        return;
+    }
     // Drop what was taken before appending, so the buffer stays small.
     if (start_ > 0) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
@@ -135,4 +143,26 @@ TScFrameReader::TResult TScFrameReader::Next(std::vector<uint8_t>& Frame)
                  buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + size));
     start_ += size;
     return TResult::Frame;
+}
+
+bool TScFrameReader::HasFrame() const
+{
+    if (broken_ || Buffered() < 4)
+        return false;
+    const uint32_t size = ScLoadU32(buffer_.data() + start_);
+    return size >= headerSize_ && size <= kScMaxFrameSize && Buffered() >= size;
+}
+
+size_t TScFrameReader::WholeFrames() const
+{
+    if (broken_)
+        return 0;
+    size_t count = 0;
+    for (size_t at = start_; buffer_.size() - at >= 4; ++count) {
+        const uint32_t size = ScLoadU32(buffer_.data() + at);
+        if (size < headerSize_ || size > kScMaxFrameSize || buffer_.size() - at < size)
+            break;
+        at += size;
+    }
+    return count;
 }

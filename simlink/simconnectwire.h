@@ -22,6 +22,9 @@ inline constexpr size_t kScClientHeaderSize = 16;
 inline constexpr size_t kScServerHeaderSize = 12;
 // A frame larger than this is not the protocol's.
 inline constexpr size_t kScMaxFrameSize = 65536;
+// What a reader holds at most: a peer that sends more before the frames
+// already read are taken breaks the stream.
+inline constexpr size_t kScMaxBuffered = 4 * kScMaxFrameSize;
 
 // Client calls by their number in the protocol.
 enum : uint32_t {
@@ -123,19 +126,30 @@ private:
 
 // Cuts a byte stream into frames. A size below the header or above
 // kScMaxFrameSize is an error that ends the stream: nothing after it can be
-// trusted.
+// trusted. So is more than Capacity bytes held at once (Overflow).
 class TScFrameReader {
 public:
-    enum class TResult { Frame, NeedMore, TooShort, TooLarge };
-    explicit TScFrameReader(size_t HeaderSize) : headerSize_(HeaderSize) {}
+    enum class TResult { Frame, NeedMore, TooShort, TooLarge, Overflow };
+    explicit TScFrameReader(size_t HeaderSize, size_t Capacity = kScMaxBuffered)
+        : headerSize_(HeaderSize), capacity_(Capacity)
+    {
+    }
 
+    // Appends the bytes; when they do not fit into Room() the stream is
+    // broken (Overflow) and nothing is kept.
     void Feed(const void* Data, size_t Size);
     // The next whole frame into Frame.
     TResult Next(std::vector<uint8_t>& Frame);
     size_t Buffered() const { return buffer_.size() - start_; }
+    size_t Room() const { return broken_ ? 0 : capacity_ - Buffered(); }
+    // How many whole frames are held (up to the first one that breaks the stream).
+    size_t WholeFrames() const;
+    // Whether the next frame is held whole.
+    bool HasFrame() const;
 
 private:
     size_t headerSize_;
+    size_t capacity_;
     std::vector<uint8_t> buffer_;
     size_t start_ = 0;
     bool broken_ = false;

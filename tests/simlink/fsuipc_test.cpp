@@ -2,15 +2,19 @@
 // bit for bit, groups are declared once, and every failure leaves its code.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cstring>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fsuipcserver.h"
+#include "rawpeer.h"
 #include "servethread.h"
 #include "simlinktest.h"
 #include "simlink/fsuipc.h"
@@ -279,4 +283,216 @@ TEST(FsuipcOpen, CodesReadAsTheirTexts)
     EXPECT_STREQ(FsuipcResultText(15), "Read or Write request cannot be added, memory for Process is full");
     EXPECT_STREQ(FsuipcResultText(16), "Unknown error");
     EXPECT_EQ(FsuipcConnectErrorText(2), "Cannot connect to Flight Simulator error #2\r(Cannot link to FSUIPC or WideClient)");
+}
+
+// ---- The wire as text, and servers that do not play fair --------------------
+
+namespace {
+
+// The WebSocket server's side of one client: the handshake request and the
+// client's frames as they came (first byte, unmasked payload); each frame
+// is answered with the next of Answers.
+struct TWsCapture {
+    std::mutex Mutex;
+    std::string Request;
+    std::vector<std::pair<uint8_t, std::string>> Frames;
+
+    TRawPeer::TScript Script(std::vector<std::string> Answers)
+    {
+        return [this, Answers](TRawPeer::TConn& c) {
+            std::string request;
+            if (!WsAccept(c, "fsuipc", 5000, &request))
+                return;
+            {
+                std::lock_guard l(Mutex);
+                Request = request;
+            }
+            size_t next = 0;
+            while (!c.Done()) {
+                uint8_t head = 0;
+                std::vector<uint8_t> payload;
+                if (!WsReadFrame(c, head, payload, 50))
+                    continue;
+                {
+                    std::lock_guard l(Mutex);
+                    Frames.emplace_back(head, std::string(payload.begin(), payload.end()));
+                }
+                if (next < Answers.size())
+                    c.Send(WsFrame(kWsText, Answers[next++]));
+            }
+        };
+    }
+    size_t Count()
+    {
+        std::lock_guard l(Mutex);
+        return Frames.size();
+    }
+};
+
+QJsonDocument Json(const std::string& Text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(Text));
+}
+
+} // namespace
+
+TEST(FsuipcWireGolden, OneExchangeIsTheseCommandsAndTakesTheseAnswers)
+{
+    // Answers as an FSUIPC WebSocket server gives them, one a command.
+    const std::vector<std::string> answers = {
+        R"({"command":"offsets.declare","name":"kvxW1","success":true})",
+        R"({"command":"offsets.write","name":"kvxW1","success":true})",
+        R"({"command":"offsets.declare","name":"kvxR2","success":true})",
+        R"({"command":"offsets.read","name":"kvxR2","success":true,"data":{"o0":16212,"o1":-19200,)"
+        R"("o2":47.123456789012345,"o3":2596069104,"o4":305419896,"o5":"KBOI"}})",
+    };
+    TWsCapture capture;
+    TRawPeer peer;
+    ASSERT_TRUE(peer.Start(capture.Script(answers)));
+    TFsuipcClient client;
+    client.SetServer("127.0.0.1", peer.Port());
+    ASSERT_TRUE(client.Open());
+
+    const uint16_t heading = 0x4000;
+    uint16_t altimeter = 0;
+    int32_t tas = 0;
+    double latitude = 0;
+    uint64_t position = 0;
+    char ident[5] = {'x', 'x', 'x', 'x', 'x'};
+    ASSERT_TRUE(client.Write(0x07CC, 2, &heading));
+    ASSERT_TRUE(client.Read(0x0330, 2, &altimeter));
+    ASSERT_TRUE(client.Read(0x02B8, 4, &tas, TFsuipcType::Int));
+    ASSERT_TRUE(client.Read(0x6010, 8, &latitude, TFsuipcType::Float));
+    ASSERT_TRUE(client.Read(0x0560, 8, &position));
+    ASSERT_TRUE(client.Read(0x6137, 5, ident, TFsuipcType::String));
+    ASSERT_TRUE(client.Process()) << client.Result();
+
+    // What went out: the handshake for the fsuipc subprotocol at /fsuipc/,
+    // then four text frames, each whole.
+    std::lock_guard l(capture.Mutex);
+    EXPECT_EQ(capture.Request.rfind("GET /fsuipc/ HTTP/1.1\r\n", 0), 0u) << capture.Request;
+    EXPECT_NE(capture.Request.find("Sec-WebSocket-Protocol: fsuipc\r\n"), std::string::npos) << capture.Request;
+    EXPECT_NE(capture.Request.find("Sec-WebSocket-Version: 13\r\n"), std::string::npos) << capture.Request;
+    const char* const expected[] = {
+        R"({"command":"offsets.declare","name":"kvxW1","offsets":[{"name":"o0","address":1996,"type":"uint","size":2}]})",
+        R"({"command":"offsets.write","name":"kvxW1","offsets":[{"name":"o0","value":16384}]})",
+        R"({"command":"offsets.declare","name":"kvxR2","offsets":[)"
+        R"({"name":"o0","address":816,"type":"uint","size":2},{"name":"o1","address":696,"type":"int","size":4},)"
+        R"({"name":"o2","address":24592,"type":"float","size":8},{"name":"o3","address":1376,"type":"uint","size":4},)"
+        R"({"name":"o4","address":1380,"type":"uint","size":4},{"name":"o5","address":24887,"type":"string","size":5}]})",
+        R"({"command":"offsets.read","name":"kvxR2"})",
+    };
+    ASSERT_EQ(capture.Frames.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i]);
+        EXPECT_EQ(capture.Frames[i].first, 0x81) << "a whole text frame";
+        EXPECT_FALSE(Json(expected[i]).isNull());
+        EXPECT_EQ(Json(capture.Frames[i].second), Json(expected[i])) << capture.Frames[i].second;
+    }
+    // What came back landed bit for bit; the 64-bit value from its two halves.
+    EXPECT_EQ(altimeter, 16212);
+    EXPECT_EQ(tas, -19200);
+    EXPECT_EQ(latitude, 47.123456789012345);
+    EXPECT_EQ(position, 0x123456789ABCDEF0ull);
+    EXPECT_EQ(std::string(ident, 5), std::string("KBOI\0", 5));
+}
+
+TEST(FsuipcWireGolden, ARecordedRefusalFailsTheExchange)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"the read refused",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":true})",
+          R"({"command":"offsets.read","name":"kvxR1","success":false,"errorCode":2,"errorMessage":"Offset group not declared"})"},
+         FSUIPC_ERR_DATA},
+        {"the declaration refused",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":false,"errorCode":3,"errorMessage":"Bad offset declaration"})",
+          R"({"command":"offsets.read","name":"kvxR1","success":false,"errorCode":2,"errorMessage":"Offset group not declared"})"},
+         FSUIPC_ERR_DATA},
+        {"a value of the wrong kind",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":true})",
+          R"({"command":"offsets.read","name":"kvxR1","success":true,"data":{"o0":"x"}})"},
+         FSUIPC_ERR_DATA},
+        {"read as asked",
+         {R"({"command":"offsets.declare","name":"kvxR1","success":true})",
+          R"({"command":"offsets.read","name":"kvxR1","success":true,"data":{"o0":1013}})"},
+         FSUIPC_ERR_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWsCapture capture;
+        TRawPeer peer;
+        ASSERT_TRUE(peer.Start(capture.Script(c.answers)));
+        TFsuipcClient client;
+        client.SetServer("127.0.0.1", peer.Port());
+        ASSERT_TRUE(client.Open());
+        uint16_t word = 7;
+        ASSERT_TRUE(client.Read(0x0330, 2, &word));
+        EXPECT_EQ(client.Process(), c.code == FSUIPC_ERR_OK);
+        EXPECT_EQ(client.Result(), c.code);
+        EXPECT_EQ(word, c.code == FSUIPC_ERR_OK ? 1013 : 7) << "a failed exchange leaves the destination alone";
+    }
+}
+
+TEST(FsuipcFlood, AFloodingServerLosesTheLinkAndTheMemoryStaysBounded)
+{
+    std::vector<uint8_t> garbage, pings;
+    for (int i = 0; i < 256; ++i) {
+        const auto f = WsFrame(kWsText, "not an answer {");
+        garbage.insert(garbage.end(), f.begin(), f.end());
+    }
+    for (int i = 0; i < 16384; ++i) {
+        const auto f = WsFrame(kWsPing, "");
+        pings.insert(pings.end(), f.begin(), f.end());
+    }
+    // Sends Burst as fast as the network takes it; reads what the client
+    // sends, or leaves it unread.
+    const auto flood = [](const std::vector<uint8_t>& Burst, bool Reads) {
+        return [&Burst, Reads](TRawPeer::TConn& c) {
+            if (!WsAccept(c, "fsuipc", 5000))
+                return;
+            while (!c.Done()) {
+                if (Reads)
+                    while (c.Drain(1 << 22) > 0) {
+                    }
+                c.Send(Burst);
+            }
+        };
+    };
+    struct Case {
+        const char* name;
+        TRawPeer::TScript script;
+        const char* why;  // nullptr: the link may live on
+    };
+    const Case cases[] = {
+        {"messages that are no answers", flood(garbage, true), "more than 64 messages or 4194304 bytes"},
+        {"pings, their answers left unread", flood(pings, false), "does not take what the link sends"},
+        {"pings, their answers read", flood(pings, true), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRawPeer peer;
+        ASSERT_TRUE(peer.Start(c.script));
+        TFsuipcClient client;
+        client.SetServer("127.0.0.1", peer.Port());
+        ASSERT_TRUE(client.Open());
+        const size_t growth = PeakHeapGrowth([&] { return client.IsOpen(); }, 3000);
+        if (c.why) {
+            EXPECT_FALSE(client.IsOpen());
+            EXPECT_NE(client.LastError().find(c.why), std::string::npos) << client.LastError();
+            uint16_t word = 0;
+            client.Read(0x0330, 2, &word);
+            EXPECT_FALSE(client.Process());
+            EXPECT_EQ(client.Result(), FSUIPC_ERR_NOTOPEN);
+        }
+        EXPECT_LT(growth, size_t{16} << 20);
+        QElapsedTimer t;
+        t.start();
+        client.Close();
+        EXPECT_LT(t.elapsed(), 1000) << "closing waited for the flood";
+    }
 }

@@ -4,14 +4,18 @@
 // the flight-path-angle hold, and a clean stop.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "fsuipcserver.h"
+#include "rawpeer.h"
 #include "plan/kvxmsgs.h"
 #include "simlinktest.h"
 #include "simlink/ipcthread.h"
@@ -531,4 +535,79 @@ TEST(SimLinkSettings, AreKeptWithTheLinkAndFallBackToTheDefaults)
     }
     EXPECT_EQ(LoadSimLinkSettings().FsuipcPort, 2048) << "a port out of range keeps the default";
     SaveSimLinkSettings(TSimLinkSettings{});
+}
+
+TEST(IpcLinkStop, EndsAtOnceWhateverTheServerDoes)
+{
+    // The server trickles the answer (Whole, sent once Ready) a byte every 30 ms.
+    const auto trickle = [](TRawPeer::TConn& c, const std::vector<uint8_t>& Whole, std::atomic<bool>& Ready) {
+        Ready = true;
+        for (uint8_t b : Whole) {
+            c.Drain(1 << 16);
+            if (!c.Send(&b, 1))
+                return;
+            c.Pause(30);
+        }
+        while (!c.Done())
+            c.Drain(1 << 16), c.Pause(10);
+    };
+    std::atomic<bool> ready{false};
+    struct Case {
+        const char* name;
+        bool running;  // stopped while it runs, or while it opens
+        TRawPeer::TScript script;
+    };
+    const Case cases[] = {
+        {"the handshake's answer a byte at a time", false,
+         [&](TRawPeer::TConn& c) {
+             std::string request;
+             while (request.find("\r\n\r\n") == std::string::npos && !c.Done()) {
+                 const auto piece = c.Read(1, 50);
+                 request.append(piece.begin(), piece.end());
+             }
+             const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n";
+             trickle(c, std::vector<uint8_t>(answer.begin(), answer.end()), ready);
+         }},
+        {"the answer to the read a byte at a time", true,
+         [&](TRawPeer::TConn& c) {
+             if (!WsAccept(c, "fsuipc", 5000))
+                 return;
+             uint8_t head = 0;
+             std::vector<uint8_t> payload;
+             while (!c.Done() && !(WsReadFrame(c, head, payload, 50) &&
+                                   std::string(payload.begin(), payload.end()).find("offsets.read") != std::string::npos)) {
+             }
+             trickle(c, WsFrame(kWsText, std::string(200, ' ')), ready);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ready = false;
+        TRawPeer peer;
+        ASSERT_TRUE(peer.Start(c.script));
+        TIpcThread link(true);
+        link.SetServer("127.0.0.1", peer.Port());
+        link.SetTimeout(4000);
+        link.SetInterval(50);
+        // Opened off the test's thread, as a window opens it off its own.
+        std::atomic<bool> opened{false}, done{false};
+        std::thread opener([&] {
+            opened = link.Open();
+            done = true;
+        });
+        if (c.running) {
+            ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+            ASSERT_TRUE(opened.load());
+            link.Resume();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return ready.load(); }));
+        QElapsedTimer t;
+        t.start();
+        link.Terminate();
+        link.WaitFor();
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 20000));
+        EXPECT_LT(t.elapsed(), 2000) << "the stop waited for the server";
+        opener.join();
+        EXPECT_EQ(link.LinkError(), "The FSUIPC link was stopped");
+    }
 }

@@ -94,6 +94,23 @@ TEST(SimConnectWire, TheReaderCutsTheStreamAndStopsAtAFrameItCannotTrust)
     EXPECT_EQ(reader.Next(frame), R::TooLarge);
     reader.Feed(Frame(12).data(), 12);
     EXPECT_EQ(reader.Next(frame), R::TooLarge);
+
+    // A reader holds at most its capacity: whole frames are counted, and
+    // bytes beyond the room left break the stream.
+    TScFrameReader small(kScServerHeaderSize, 40);
+    small.Feed(both.data(), both.size());
+    small.Feed(a.data(), 6);
+    EXPECT_EQ(small.WholeFrames(), 2u);
+    EXPECT_TRUE(small.HasFrame());
+    EXPECT_EQ(small.Room(), 6u);
+    ASSERT_EQ(small.Next(frame), R::Frame);
+    EXPECT_EQ(small.Room(), 22u) << "a frame taken makes room";
+    small.Feed(a.data() + 6, 10);
+    EXPECT_EQ(small.WholeFrames(), 2u);
+    small.Feed(a.data(), 13);
+    EXPECT_EQ(small.Next(frame), R::Overflow);
+    EXPECT_EQ(small.WholeFrames(), 0u);
+    EXPECT_EQ(small.Buffered(), 0u) << "nothing is kept of a broken stream";
 }
 
 TEST(SimConnectBinding, IsCompleteOnlyWithAHost)

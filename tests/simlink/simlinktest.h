@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,6 +14,47 @@
 
 #include "platform/winmsg.h"
 #include "simlink/simrecords.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KVX_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KVX_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef KVX_SANITIZER_HEAP
+// The sanitizers' runtimes count what their allocator holds for the program.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
+// The bytes the process holds on its heap now: blocks freed and kept back
+// by a sanitizer's quarantine do not count.
+inline size_t LiveHeapBytes()
+{
+#ifdef KVX_SANITIZER_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Samples the live heap while Running holds (at most Ms) and returns the
+// largest growth over the heap at the start, in bytes.
+inline size_t PeakHeapGrowth(const std::function<bool()>& Running, int Ms)
+{
+    const size_t start = LiveHeapBytes();
+    size_t peak = start;
+    QElapsedTimer t;
+    t.start();
+    while (Running() && t.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        peak = std::max(peak, LiveHeapBytes());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    peak = std::max(peak, LiveHeapBytes());
+    return peak - start;
+}
 
 // Runs the test thread's events until Done holds or Ms pass; the result of Done.
 inline bool WaitUntil(const std::function<bool()>& Done, int Ms = 5000)

@@ -86,13 +86,18 @@ struct TSimConnectScriptServer::TImpl {
     void OnReadable(QTcpSocket* s)
     {
         TClient& c = Clients[s];
-        const QByteArray bytes = s->readAll();
-        c.Reader.Feed(bytes.constData(), static_cast<size_t>(bytes.size()));
         std::vector<uint8_t> f;
         for (;;) {
             const auto r = c.Reader.Next(f);
-            if (r == TScFrameReader::TResult::NeedMore)
-                return;
+            if (r == TScFrameReader::TResult::NeedMore) {
+                // Read no more than the reader holds: the frames read are
+                // taken before the next piece comes in.
+                const QByteArray bytes = s->read(static_cast<qint64>(c.Reader.Room()));
+                if (bytes.isEmpty())
+                    return;
+                c.Reader.Feed(bytes.constData(), static_cast<size_t>(bytes.size()));
+                continue;
+            }
             if (r != TScFrameReader::TResult::Frame) {
                 std::lock_guard l(Mutex);
                 ++BadFrames;
