@@ -221,6 +221,10 @@ LRESULT FindAirport(IKvxMessageHost& Host, const char* Ident)
 
 std::string FormatPlanDetails(const TAircraftBlock& Aircraft, const char* Alternate, const TFlightPlanObject* Plan)
 {
+    // A log that could not be computed has no fuel to sum: say why instead.
+    if (const std::string leg = Plan ? Plan->UnsolvedLegText() : std::string(); !leg.empty())
+        return Format("Using Aircraft %s, Alternate: %s, Plan cannot be computed: leg %s cannot be flown in its wind",
+                      {Cp1252ToUtf8(FixedString(Aircraft.Name)), Cp1252ToUtf8(Alternate ? Alternate : "n/a"), leg});
     long double gallons = 0;
     if (Plan) {
         for (const TLegRecord& leg : Plan->Legs())

@@ -73,7 +73,9 @@ inline constexpr int MainWindowHelpContext = 10;
 // for a jet (CraftType 0), x 6.0 for any other engine, rounded to a whole
 // number; no plan means no fuel. The aircraft name and the alternate are
 // Windows-1252 bytes (the name read within its 64-byte field); a null
-// alternate counts as "n/a". The result is UTF-8.
+// alternate counts as "n/a". A plan whose log could not be computed gives
+// "... Plan cannot be computed: leg <from> to <to> cannot be flown in its
+// wind" in place of the fuel. The result is UTF-8.
 std::string FormatPlanDetails(const TAircraftBlock& Aircraft, const char* Alternate, const TFlightPlanObject* Plan);
 
 // The WM_COPYDATA look-ups over one layer: the first object in layer order

@@ -183,19 +183,24 @@ TWaypointRead WaypointLeg(TXMLATCWaypointType& Waypoint, const IPlanNavaidLookup
         return TWaypointRead::LeftOut;
     const auto placed = [&Leg](const auto& Found, auto Make) {
         if (!Found)
-            return TWaypointRead::LeftOut;
+            return false;
         Leg = Make(*Found);
-        return TWaypointRead::Leg;
+        return true;
     };
+    bool found = false;
     if (type == "airport")
-        return placed(Lookup.FindAirport(ident, lat, lon), [&](const auto& r) { return MakeAirportLeg(r, Lookup); });
-    if (type == "vor")
-        return placed(Lookup.FindVor(ident, lat, lon), [&](const auto& r) { return MakeVorLeg(r, Lookup); });
-    if (type == "ndb")
-        return placed(Lookup.FindNdb(ident, lat, lon), [&](const auto& r) { return MakeNdbLeg(r, Lookup); });
-    if (type == "intersection")
-        return placed(Lookup.FindGps(ident, lat, lon), [&](const auto& r) { return MakeGpsLeg(r, Lookup); });
-    Leg = MakeFixLeg(MakeUserWaypointRecord(ident, lat, lon), Lookup);
+        found = placed(Lookup.FindAirport(ident, lat, lon), [&](const auto& r) { return MakeAirportLeg(r, Lookup); });
+    else if (type == "vor")
+        found = placed(Lookup.FindVor(ident, lat, lon), [&](const auto& r) { return MakeVorLeg(r, Lookup); });
+    else if (type == "ndb")
+        found = placed(Lookup.FindNdb(ident, lat, lon), [&](const auto& r) { return MakeNdbLeg(r, Lookup); });
+    else if (type == "intersection")
+        found = placed(Lookup.FindGps(ident, lat, lon), [&](const auto& r) { return MakeGpsLeg(r, Lookup); });
+    // A user waypoint, or a point the loaded database does not hold (the
+    // points of procedures never are in it): the file says where it is, so
+    // it stays in the route as a user waypoint of its ident.
+    if (!found)
+        Leg = MakeFixLeg(MakeUserWaypointRecord(ident, lat, lon), Lookup);
     return TWaypointRead::Leg;
 }
 

@@ -204,9 +204,9 @@ void TPlanCalculator::ClearUnsolvedLog()
 
 void TPlanCalculator::Calculate()
 {
+    state_.UnsolvedLeg = -1;
     if (legs_.empty())
         return;
-    state_.UnsolvedLeg = -1;
     failedAt_ = -1;
     DeleteComputedLegs();
     if (legs_.empty())

@@ -74,10 +74,11 @@ void ReadLegs(TXMLKvxFlightPlanType& Root, std::vector<TLegRecord>& Legs)
 
 void ReadPlanDocument(TXMLKvxFlightPlanType Root, TPlanFileData& Data)
 {
+    // A number that is no altitude mode (a later version's, or a hand edit)
+    // costs the file nothing but its mode.
     const int32_t mode = Root.Get_PlanType().Get_Value();
-    if (!IsAltitudeMode(mode))
-        throw EConvertError("PlanType: " + std::to_string(mode) + " is not an altitude mode");
-    Data.AltitudeMode = static_cast<TAltitudeMode>(mode);
+    Data.HasAltitudeMode = IsAltitudeMode(mode);
+    Data.AltitudeMode = Data.HasAltitudeMode ? static_cast<TAltitudeMode>(mode) : amAircraft;
 
     if (Root.HasChild("Aircraft")) {
         try {

@@ -18,6 +18,10 @@
 // What a plan file carries.
 struct TPlanFileData {
     TAltitudeMode AltitudeMode = amAircraft;  // PlanType
+    // Reading: false when PlanType holds a number that is no altitude mode
+    // (AltitudeMode then stays aircraft): the legs still load, and the plan
+    // keeps the mode it has. Writing: not looked at.
+    bool HasAltitudeMode = true;
     // Reading: true when the file held a readable Aircraft element (the plan
     // keeps its own aircraft otherwise). Writing: the block is always written.
     bool HasAircraft = false;
@@ -53,9 +57,9 @@ struct TPlanFileResult {
 
 // Reads an own plan file into Data. Codes: 0; those of ReadContainerFile
 // (-2, -3, read errors); pfInvalidFormat when the payload is no XML, its
-// root is not KvxFlightPlan, PlanType is not a mode (0 to 2) or a Leg holds
-// a value that does not convert; the Windows code of a file that cannot be
-// opened. On any failure Data is left as it was.
+// root is not KvxFlightPlan, PlanType is missing or not a number, or a Leg
+// holds a value that does not convert; the Windows code of a file that
+// cannot be opened. On any failure Data is left as it was.
 //
 // Optional parts follow the file as far as they read: an Aircraft element
 // with a bad value sets HasAircraft false; a departure or destination

@@ -149,7 +149,8 @@ int TFlightPlanObject::LoadFromFile(const std::string& FileName, int FileType)
             return r.Code;
         }
         Clear();
-        TakeAltitudeMode(data.AltitudeMode);
+        if (data.HasAltitudeMode)
+            TakeAltitudeMode(data.AltitudeMode);
         if (data.HasAircraft)
             TakeAircraft(data.Aircraft);
         for (const TLegRecord& leg : data.Legs)
@@ -183,9 +184,9 @@ int TFlightPlanObject::LoadFromFile(const std::string& FileName, int FileType)
             ShowSimPlanReadError(FileName, r);
             return r.Code;
         }
-        // A file of navaids that the loaded database does not hold (or of
-        // waypoints without positions) gives nothing: the plan on screen
-        // stays rather than turning empty.
+        // A file of waypoints none of which can be placed (no position that
+        // reads) gives nothing: the plan on screen stays rather than turning
+        // empty.
         if (data.Legs.empty()) {
             ShowSimPlanLeftOut(FileName, r, true);
             return spNoWaypointFound;

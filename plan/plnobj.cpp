@@ -14,6 +14,7 @@
 #include "plan/plandlgs.h"
 #include "plan/plannavaids.h"
 #include "plan/routeindex.h"
+#include "platform/cp1252.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
 
@@ -171,10 +172,22 @@ void TFlightPlanObject::NextUserWaypointIdent()
 
 void TFlightPlanObject::Calculate()
 {
-    if (dispatching_ || !recalcEnabled_ || legs_.empty())
+    if (dispatching_ || !recalcEnabled_)
         return;
+    if (legs_.empty()) {
+        calcState_.UnsolvedLeg = -1;  // nothing left that could fail
+        unsolvedToReport_ = false;
+        return;
+    }
+    const bool wasValid = calcState_.LogValid();
     TPlanCalculator calc(legs_, aircraft_, winds_, magVar_ ? *magVar_ : kNoVariation, calcState_);
     calc.Calculate();
+    // Told once when a computation starts to fail, not at every later one
+    // that fails the same way; the details line says it meanwhile.
+    if (calcState_.LogValid())
+        unsolvedToReport_ = false;
+    else if (wasValid)
+        unsolvedToReport_ = true;
     capacity_ = std::max(capacity_, LegCount());
     SetPointCount(LegCount());
     for (int i = 0; i < LegCount(); ++i) {
@@ -200,6 +213,15 @@ void TFlightPlanObject::SendPlanChanged()
                 reinterpret_cast<LPARAM>(altText_.c_str()));
 }
 
+std::string TFlightPlanObject::UnsolvedLegText() const
+{
+    const int i = calcState_.UnsolvedLeg;
+    if (i < 1 || i >= LegCount())
+        return {};
+    return Cp1252ToUtf8(LegIdent(legs_[static_cast<size_t>(i - 1)])) + " to " +
+           Cp1252ToUtf8(LegIdent(legs_[static_cast<size_t>(i)]));
+}
+
 void TFlightPlanObject::RefreshView()
 {
     if (!view_)
@@ -208,9 +230,19 @@ void TFlightPlanObject::RefreshView()
     SendPlanChanged();
     std::vector<TNavLogRow> rows;
     rows.reserve(legs_.size());
-    for (int i = 0; i < LegCount(); ++i)
+    for (int i = 0; i < LegCount(); ++i) {
         rows.push_back(MakeNavLogRow(legs_[static_cast<size_t>(i)], i, latLonMode_ == 1, aircraft_.CraftType));
+        // Headings, times and fuel of a log that could not be computed are
+        // not zeros to fly by.
+        if (!calcState_.LogValid())
+            for (const int column : {nlcCrs, nlcEte, nlcTete, nlcFuel, nlcFuelTot})
+                rows.back().Cells[column] = "---";
+    }
     view_->SetRows(std::move(rows));
+    if (unsolvedToReport_) {
+        unsolvedToReport_ = false;
+        ShowWarning(Format(UnsolvedLegPattern, {UnsolvedLegText()}));
+    }
 }
 
 void TFlightPlanObject::UpdateEditableColumns()
@@ -309,6 +341,8 @@ void TFlightPlanObject::Clear()
     SetPointCount(0);
     Invalidate();
     ClearLegs();
+    calcState_.UnsolvedLeg = -1;
+    unsolvedToReport_ = false;
     winds_.Empty();
     if (view_)
         view_->ClearRows();

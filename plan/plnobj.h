@@ -51,6 +51,11 @@ struct TPlanNavaidRef {
     int Index = -1;
 };
 
+// The warning when a computation starts to fail, with the leg's UnsolvedLegText.
+inline constexpr char UnsolvedLegPattern[] =
+    "The leg %s cannot be flown: its wind is too strong for the aircraft's air speed.\r"
+    "The flight plan cannot be computed until the wind, the aircraft or the route changes.";
+
 class TFlightPlanObject : public TGeoDataObject {
 public:
     TFlightPlanObject(TObjectLayer* Layer, const std::string& Title, int32_t ID, TObjectPresenter* Presenter);
@@ -111,10 +116,16 @@ public:
     // plan is empty), the map points from the legs, the modified flag.
     virtual void Calculate();
     void Recalculate();
-    // Rebuilds the nav log and sends WM_KVX_PLAN_CHANGED; nothing without a nav log.
+    // Rebuilds the nav log and sends WM_KVX_PLAN_CHANGED; nothing without a
+    // nav log. A log that could not be computed shows "---" for headings,
+    // times and fuel, and the first refresh after a computation that started
+    // to fail shows the UnsolvedLegPattern warning.
     void RefreshView();
 
     const TPlanCalcState& CalcState() const { return calcState_; }
+    // The leg the last computation could not fly, as "<from> to <to>"
+    // (UTF-8); empty while the navigation log is valid.
+    std::string UnsolvedLegText() const;
     double CruiseAltitude() const { return calcState_.CruiseAltitude; }
     bool Modified() const { return modified_; }
     void SetModified(bool Value) { modified_ = Value; }
@@ -313,6 +324,9 @@ private:
     bool dispatching_ = false;
     int messageIntervalMs_ = 10;
     std::string altText_;  // the text WM_KVX_PLAN_CHANGED points to
+    // A computation failed after one that did not: RefreshView tells the
+    // user once.
+    bool unsolvedToReport_ = false;
     const IPlanNavaidLookup* lookup_ = nullptr;
     TOwnLookup ownLookup_{*this};
     TSimPlanFormat loadedSimFormat_ = TSimPlanFormat::Unknown;

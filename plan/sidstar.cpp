@@ -240,7 +240,10 @@ TXMLDPSTARType LoadDPSTARFromText(const std::string& bytes, const std::string& f
     const std::string converted = ReadAsCp1252(bytes) ? Cp1252ToUtf8(bytes) : std::string();
     const std::string& text = converted.empty() ? bytes : converted;
     // As a fragment, so that text outside the document element is kept and refused below.
-    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment;
+    // Comments and processing instructions are kept: a file rewritten by a
+    // conversion must still carry its notices.
+    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment |
+                             pugi::parse_comments | pugi::parse_pi;
     const pugi::xml_encoding encoding = converted.empty() ? pugi::encoding_auto : pugi::encoding_utf8;
     const pugi::xml_parse_result r = doc->Xml().load_buffer(text.data(), text.size(), options, encoding);
     if (!r) {

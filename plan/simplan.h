@@ -62,9 +62,11 @@ struct TSimPlanResult {
     std::string Detail;
     TSimPlanFormat Format = TSimPlanFormat::Unknown;  // what a read took the file for
     // Reading: the waypoints of the file, in file order, that gave no leg
-    // (UTF-8 idents): not found in the database, or without a position that
-    // reads. The climb and descent points a planner computed and wrote are
-    // left out of the plan and not listed.
+    // (UTF-8 idents): without a position that reads, or (FS2004) of a type
+    // the format does not know. A waypoint missing from the database is no
+    // such case: it stays where the file puts it. The climb and descent
+    // points a planner computed and wrote are left out of the plan and not
+    // listed.
     std::vector<std::string> LeftOut;
 
     bool Ok() const { return Code == 0; }
@@ -86,9 +88,9 @@ inline constexpr char SimPlanEndsMessage[] = "First and last leg of this flight 
 inline constexpr char NotFsxPlanPattern[] =
     "%s is not a valid FSX pln file format\rMaybe this is a pre-FSX flight plan";
 inline constexpr char NoWaypointFoundPattern[] =
-    "No waypoint of %s was found in the loaded navigation data; the flight plan is unchanged.";
+    "No waypoint of %s could be placed; the flight plan is unchanged.";
 inline constexpr char WaypointsLeftOutPattern[] =
-    "%d waypoints of %s were not found in the loaded navigation data and were left out: %s";
+    "%d waypoints of %s could not be placed and were left out: %s";
 
 // The boxes for a failed read: the FSX text for spNotFsxPlan, the size for
 // a file too large, otherwise "Can't open file: <name>" with the system's error.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "core/acftblock.h"
 #include "core/kvxconst.h"
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
@@ -37,6 +38,7 @@
 #include "map/navaids.h"
 #include "map/navindex.h"
 #include "map/ui/Globe3.h"
+#include "plan/navlogview.h"
 #include "plan/plnobj.h"
 #include "plan/sidstar.h"
 #include "plan/ui/cvttrans.h"
@@ -47,6 +49,7 @@
 #include "plan/ui/sidstar.h"
 #include "plan/ui/timearr.h"
 #include "platform/msgbox.h"
+#include "platform/records.h"
 #include "tests/app/mainfixture.h"
 #include "tests/map/navtestmap.h"
 
@@ -326,6 +329,73 @@ TEST_F(MainPlanEdit, ListOfLegs)
     QTest::mousePress(w->lstPlan->viewport(), Qt::RightButton, {}, RowCentre(*w, 0));
     EXPECT_TRUE(w->popPlan->isVisible());
     w->popPlan->hide();
+}
+
+TEST_F(MainPlanEdit, AWindTheAircraftCannotFlyIsToldNotHidden)
+{
+    // The Cessna 172 of the default aircraft file climbs at 74 kt: a 90 kt
+    // wind across the eastbound route at every waypoint leaves no heading
+    // that holds the course.
+    auto w = Start();
+    TFlightPlanObject& plan = *w->FlightPlan();
+    TAircraftBlock cessna{};
+    cessna.RecordMark = AircraftRecordMark;
+    SetFixedString(cessna.Name, "Cessna 172 Skyhawk", false);
+    cessna.MaxFuel = 56;
+    cessna.ClimbRate = 730;
+    cessna.ClimbSpeed = 74;
+    cessna.DescentRate = 500;
+    cessna.DescentSpeed = 110;
+    cessna.CruiseAlt = 6000;
+    cessna.ClimbFuel = 11;
+    cessna.CruiseFuel = 9;
+    cessna.CruiseSpeed = 122;
+    cessna.DescentFuel = 5;
+    cessna.CraftType = ctProp;
+    plan.SetAircraft(cessna);
+    Airports(*w, {0});
+    plan.InsertNavaid(1, {kcVor, 0});
+    Airports(*w, {1});
+    const std::string calm = w->PlanDetails();
+    ASSERT_EQ(calm.rfind("Using Aircraft Cessna 172 Skyhawk, Alternate: n/a, Req. Fuel: ", 0), 0u) << calm;
+    ASSERT_NE(calm, "Using Aircraft Cessna 172 Skyhawk, Alternate: n/a, Req. Fuel: 0 lbs");
+
+    auto blow = [&](double Speed) {
+        for (const char* ident : {"EDDA", "VORA", "EDDB"})
+            plan.Winds().Put(ident, 360, Speed);
+        plan.Recalculate();
+    };
+    const std::string unsolved =
+        "Using Aircraft Cessna 172 Skyhawk, Alternate: n/a, Plan cannot be computed: leg EDDA to VORA cannot be "
+        "flown in its wind";
+    TScriptedMessageBoxes boxes;
+    blow(90);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              "The leg EDDA to VORA cannot be flown: its wind is too strong for the aircraft's air speed.\r"
+              "The flight plan cannot be computed until the wind, the aircraft or the route changes.");
+    EXPECT_EQ(boxes.Last().Flags, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(w->PlanDetails(), unsolved);
+    // The list shows no times or fuel to fly by.
+    ASSERT_EQ(w->lstPlan->topLevelItemCount(), 3);
+    for (const int column : {nlcCrs, nlcEte, nlcTete, nlcFuel, nlcFuelTot})
+        EXPECT_EQ(w->lstPlan->topLevelItem(2)->text(column).toStdString(), "---") << column;
+
+    // Computed again, failing the same way: the line keeps saying so, no second box.
+    plan.Recalculate();
+    blow(95);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(w->PlanDetails(), unsolved);
+
+    // A wind it can fly clears it all; the next failure is told again.
+    blow(10);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(w->PlanDetails().rfind("Using Aircraft Cessna 172 Skyhawk, Alternate: n/a, Req. Fuel: ", 0), 0u);
+    EXPECT_NE(w->lstPlan->topLevelItem(2)->text(nlcEte).toStdString(), "---");
+    blow(90);
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(w->PlanDetails(), unsolved);
+    plan.SetModified(false);
 }
 
 TEST_F(MainPlanEdit, ProcedureCommands)

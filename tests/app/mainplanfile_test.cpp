@@ -263,15 +263,15 @@ TEST_F(MainPlanFile, SaveWritesBackTheSimulatorFormatTheFileWasOpenedIn)
     }
 }
 
-TEST_F(MainPlanFile, ASimulatorPlanOfNothingFoundKeepsThePlanItsFileAndItsAltitudes)
+TEST_F(MainPlanFile, ASimulatorPlanOfNothingPlacedKeepsThePlanItsFileAndItsAltitudes)
 {
-    // An FSX plan of two VORs, opened with no database loaded.
+    // An FSX plan of two VORs whose positions do not read (latitude 95).
     const std::string file = scratch_->File("vors.pln");
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SimBase.Document><FlightPlan.FlightPlan>";
     for (const char* vor : {"FFM", "KPT"})
         text += std::string("<ATCWaypoint id=\"") + vor +
                 "\"><ATCWaypointType>VOR</ATCWaypointType>"
-                "<WorldPosition>N50\xC2\xB0 0' 0.00\",E8\xC2\xB0 0' 0.00\",+000000.00</WorldPosition>"
+                "<WorldPosition>N95\xC2\xB0 0' 0.00\",E8\xC2\xB0 0' 0.00\",+000000.00</WorldPosition>"
                 "<ICAO><ICAOIdent>" + vor + "</ICAOIdent></ICAO></ATCWaypoint>";
     text += "</FlightPlan.FlightPlan></SimBase.Document>\r\n";
     WriteFileText(file, text);
@@ -287,7 +287,7 @@ TEST_F(MainPlanFile, ASimulatorPlanOfNothingFoundKeepsThePlanItsFileAndItsAltitu
         Trigger(*w, "ActionOpenFlightPlan");
         ASSERT_EQ(boxes.Count(), 2u);
         EXPECT_EQ(boxes.Last().Text,
-                  "No waypoint of " + file + " was found in the loaded navigation data; the flight plan is unchanged.");
+                  "No waypoint of " + file + " could be placed; the flight plan is unchanged.");
     }
     EXPECT_EQ(Idents(*w), (std::vector<std::string>{"EDDF", "EDDM"}));
     EXPECT_TRUE(w->FlightPlan()->Modified());

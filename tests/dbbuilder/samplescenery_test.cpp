@@ -5,11 +5,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "dbbuilder/scanthread.h"
+#include "core/kvxmath.h"
 #include "dbtestdata.h"
+#include "platform/numbers.h"
 #include "platform/savefile.h"
 #include "tools/samplescenery/samplegen.h"
 #include "tools/samplescenery/wmm.h"
@@ -243,6 +247,130 @@ TEST_F(SampleSceneryTest, SampleScansIntoALinkedDatabase)
     const double east = (grid[cell] | grid[cell + 1] << 8) * 360.0 / 65536.0;
     EXPECT_GT(east, 14.0);
     EXPECT_LT(east, 16.5);
+}
+
+// The shipped procedure files (data/dpstar) against the sample they are
+// made for: every approach is named after a runway end of its airport and
+// ends at that end's threshold, and every point that bears the ident of a
+// sample navaid or waypoint is that navaid, where the database has it.
+TEST_F(SampleSceneryTest, ProcedureFilesAgreeWithTheSampleScenery)
+{
+    std::string csv, error;
+    ASSERT_EQ(ReadWholeFile(SampleFile("airports.csv"), csv, 1 << 20), 0);
+    std::vector<TSampleAirport> airports;
+    ASSERT_TRUE(ReadSampleAirports(csv, airports, error)) << error;
+    const TSampleScenery scenery = BuildSampleScenery(airports, LoadWmm2025(), 2025.5);
+    const std::string folder = Out("sample");
+    ASSERT_EQ(WriteSampleScenery(scenery, folder), 0);
+    const std::string output = Out("sample.kvx4");
+    const int32_t kinds = sfVor | sfNdb | sfGps | sfAirports;
+    ASSERT_EQ(ScanFolderToDatabase(folder, output, kinds, TScanCallbacks{}), TScanResult::Done);
+    const std::vector<uint8_t> db = ReadFileBytes(output);
+    const TNavDbHeader header = RecordAt<TNavDbHeader>(db, 0);
+    ASSERT_TRUE(IsValidNavDbHeader(header));
+
+    struct TPoint {
+        long double Lat, Lon;
+        int32_t Freq;
+    };
+    // Globe units: 5,400,000 to the degree, as in the database and the procedure files.
+    auto point = [](int32_t Lat, int32_t Lon, int32_t Freq = 0) {
+        return TPoint{Lat / 5'400'000.0L, Lon / 5'400'000.0L, Freq};
+    };
+    // Runway ends ("35L", "17R") by airport, at their thresholds; navaids by ident.
+    std::map<std::string, std::map<std::string, TPoint>> ends;
+    std::multimap<std::string, TPoint> vors, ndbs, waypoints;
+    const char designators[] = " LRCWAB";
+    size_t at = header.Sections[nsAirport].Offset;
+    for (uint32_t i = 0; i < header.Sections[nsAirport].Count; ++i) {
+        const TAirportInfo a = RecordAt<TAirportInfo>(db, at);
+        for (int r = 0; r < a.RunwayCount; ++r) {
+            const auto w = RecordAt<_tag_rwy_rec>(db, at + sizeof(TAirportInfo) + r * sizeof(_tag_rwy_rec));
+            const long double heading = w.Heading * 360.0L / 65536.0L;
+            const long double half = w.Length * 0.3048L / 2;
+            const TPoint centre = point(w.Lat, w.Lon);
+            auto threshold = [&](long double Course) {
+                long double lat = 0, lon = 0;
+                DestinationPoint(lat, lon, centre.Lat, -centre.Lon, -Course, half);
+                return TPoint{lat, lon, 0};
+            };
+            const auto name = [&](int Number, int Designator) {
+                return Format("%0.2d", {Number}) + std::string(1, designators[Designator]).substr(Designator ? 0 : 1);
+            };
+            ends[a.GetIdent()][name(w.Number, w.Designator)] = threshold(heading + 180);
+            ends[a.GetIdent()][name(w.SecondaryNumber(), w.SecondaryDesignator())] = threshold(heading);
+        }
+        at += a.TotalSize();
+    }
+    for (uint32_t i = 0; i < header.Sections[nsVor].Count; ++i) {
+        const auto r = RecordAt<_tag_vor_rec>(db, header.Sections[nsVor].Offset + i * sizeof(_tag_vor_rec));
+        vors.insert({r.GetIdent(), point(r.Lat, r.Lon, r.Freq)});
+    }
+    for (uint32_t i = 0; i < header.Sections[nsNdb].Count; ++i) {
+        const auto r = RecordAt<_tag_ndb_rec>(db, header.Sections[nsNdb].Offset + i * sizeof(_tag_ndb_rec));
+        ndbs.insert({r.GetIdent(), point(r.Lat, r.Lon, r.Freq)});
+    }
+    at = header.Sections[nsGps].Offset;
+    for (uint32_t i = 0; i < header.Sections[nsGps].Count; ++i) {
+        const TGpsNode node = RecordAt<TGpsNode>(db, at);
+        waypoints.insert({node.GetIdent(), point(node.Lat, node.Lon)});
+        at += node.TotalSize();
+    }
+    auto metres = [](const TPoint& A, const TPoint& B) { return GreatCircleDistance(A.Lat, A.Lon, B.Lat, B.Lon); };
+
+    int files = 0, approaches = 0, samplePoints = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KVX_SOURCE_DIR) + "/data/dpstar")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        ++files;
+        const std::string airport = entry.path().stem().string();
+        SCOPED_TRACE(airport);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(entry.path().c_str(), pugi::parse_default | pugi::parse_comments));
+        bool notice = false;
+        for (pugi::xml_node n = doc.first_child(); n && n.type() != pugi::node_element; n = n.next_sibling())
+            notice = notice || (n.type() == pugi::node_comment &&
+                                std::string(n.value()).find("not for navigation") != std::string::npos);
+        EXPECT_TRUE(notice) << "the notice before the document element";
+        ASSERT_TRUE(ends.count(airport)) << "not a sample airport";
+
+        for (const pugi::xml_node approach : doc.child("DPSTAR").children("APPROACH")) {
+            ++approaches;
+            const std::string description = approach.attribute("description").value();
+            SCOPED_TRACE(description);
+            const std::string runway = description.substr(description.rfind(' ') + 1);
+            ASSERT_TRUE(ends[airport].count(runway)) << "no runway end " << runway;
+            pugi::xml_node last;
+            for (const pugi::xml_node w : approach.children("WAYPOINT"))
+                last = w;
+            ASSERT_TRUE(last);
+            EXPECT_EQ(std::string(last.attribute("id").value()), "RW" + runway);
+            const TPoint end = point(last.attribute("lat").as_int(), last.attribute("lon").as_int());
+            EXPECT_LT(metres(end, ends[airport][runway]), 150) << "not at the threshold";
+        }
+
+        for (const pugi::xpath_node x : doc.select_nodes("//WAYPOINT")) {
+            const pugi::xml_node w = x.node();
+            const std::string id = w.attribute("id").value();
+            const char kind = w.attribute("kind").value()[0];
+            const TPoint p = point(w.attribute("lat").as_int(), w.attribute("lon").as_int(), w.attribute("freq").as_int());
+            const std::multimap<std::string, TPoint>& table = kind == 'V' ? vors : kind == 'N' ? ndbs : waypoints;
+            const auto [first, end] = table.equal_range(id);
+            if (first == end) {
+                // A fictional fix of the file's own; a station must be the sample's.
+                EXPECT_EQ(kind, 'I') << id << " is no sample station";
+                continue;
+            }
+            ++samplePoints;
+            bool found = false;
+            for (auto it = first; it != end; ++it)
+                found = found || (metres(p, it->second) < 1000 && (kind == 'I' || p.Freq == it->second.Freq));
+            EXPECT_TRUE(found) << id << " is not where the sample has it";
+        }
+    }
+    EXPECT_EQ(files, 4);
+    EXPECT_EQ(approaches, 4);
+    EXPECT_GE(samplePoints, 6);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // the way the simulator writes it (data/fsx_eddf_kjfk.pln, hand-written:
 // BOM, CR LF, a comment, a user waypoint without ICAO element, mixed-case
 // type, blanks around an ident, a waypoint missing from the database and one
-// with an impossible latitude), the round trip, and every way a read or a
-// save fails without touching what was there.
+// with an impossible latitude), the round trip, points the database does not
+// hold kept where the file puts them, and every way a read or a save fails
+// without touching what was there.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -246,14 +247,16 @@ TEST(FsxPlanRead, HandWrittenFile)
     ASSERT_TRUE(r.Ok()) << r.Detail;
     EXPECT_EQ(r.Format, TSimPlanFormat::Fsx);
 
-    // MISSG is not in the database and BADPOS has latitude 95: both dropped.
-    // WP001 has no ICAO element and is named by its id.
+    // MISSG is not in the database: a user waypoint where the file puts it.
+    // BADPOS has latitude 95 and is dropped. WP001 has no ICAO element and
+    // is named by its id.
     struct Expect { uint16_t kind; const char* ident; const char* name; double lat, lon, alt; };
     const Expect legs[] = {
         {kcAirport, "EDDF", "Frankfurt/Main", 50.515625, 8.578125, 364},
         {kcVor, "FFM", "Frankfurt", 50.5, 8.75, 0},
         {kcNdb, "CHA", "Charlie", 49.875, 8.625, 0},
         {kcGps, "TOBAK", "ED.TOBAK", 50.25, 7.0, 0},
+        {kcFix, "MISSG", "MISSG", 52, -10, 0},
         {kcFix, "WP001", "WP001", 278'145'750 / 5.4e6, -20.25, 0},
         {kcAirport, "KJFK", "Kennedy Intl", 40.640625, -73.78125, 13},
     };
@@ -268,7 +271,7 @@ TEST(FsxPlanRead, HandWrittenFile)
         EXPECT_DOUBLE_EQ(leg.nLonX, legs[i].lon);
         EXPECT_DOUBLE_EQ(leg.nAlt, legs[i].alt);
     }
-    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"MISSG", "BADPOS"}));
+    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"BADPOS"}));
     EXPECT_DOUBLE_EQ(data.Legs[1].nFreq, 114.2);
     EXPECT_DOUBLE_EQ(data.Legs[1].wMagDev, 5.625);
     EXPECT_DOUBLE_EQ(data.Legs[2].wMagDev, 2.5);  // the grid's value
@@ -330,9 +333,10 @@ TEST(FsxPlanRead, RoundTrip)
 TEST(FsxPlanRead, ComputedPointsAreLeftOutAndNotListed)
 {
     // A plan saved with its climb and descent points, opened with no
-    // database: the stations are not found and are listed; the planner's own
-    // computed points (intersections by name) are left out unlisted, and a
-    // user waypoint of such a name is kept.
+    // database: the stations are not found and stay as user waypoints where
+    // the file puts them; the planner's own computed points (intersections
+    // by name) are left out unlisted, and a user waypoint of such a name is
+    // kept.
     TSimPlanData plan;
     plan.Legs = {
         Leg(kcAirport, "EDDF", "", 50.515625, 8.578125, 364),
@@ -346,10 +350,13 @@ TEST(FsxPlanRead, ComputedPointsAreLeftOutAndNotListed)
     TSimPlanData back;
     const TSimPlanResult r = ParseSimPlanText(FsxPlanText(plan, TNoNavaidLookup{}), TNoNavaidLookup{}, back);
     ASSERT_TRUE(r.Ok()) << r.Detail;
-    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"EDDF", "FFM", "KJFK"}));
-    ASSERT_EQ(back.Legs.size(), 1u);
-    EXPECT_EQ(back.Legs[0].wType, kcFix);
-    EXPECT_EQ(LegIdent(back.Legs[0]), "T.O.C");
+    EXPECT_TRUE(r.LeftOut.empty());
+    const char* const kept[] = {"EDDF", "FFM", "T.O.C", "KJFK"};
+    ASSERT_EQ(back.Legs.size(), std::size(kept));
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        EXPECT_EQ(back.Legs[i].wType, kcFix) << i;
+        EXPECT_EQ(LegIdent(back.Legs[i]), kept[i]);
+    }
 
     // With the database, the same file gives the route without the points.
     const TFakeNavLookup db = EuropeDatabase();
@@ -359,6 +366,41 @@ TEST(FsxPlanRead, ComputedPointsAreLeftOutAndNotListed)
     ASSERT_EQ(back.Legs.size(), 4u);
     EXPECT_EQ(LegIdent(back.Legs[1]), "FFM");
     EXPECT_EQ(LegIdent(back.Legs[2]), "T.O.C");
+}
+
+TEST(FsxPlanRead, PointsTheDatabaseDoesNotHoldStayWhereTheFileSays)
+{
+    // Procedure points are written by their station type and are rarely in
+    // the loaded database. Whatever the type, a point that is not found comes
+    // back as a user waypoint of its ident at its written position; one that
+    // is found becomes that navaid.
+    const TFakeNavLookup db = EuropeDatabase();
+    struct Case { const char* name; uint16_t kind; const char* ident; double lat, lon; uint16_t back; };
+    const Case cases[] = {
+        {"departure fix", kcDpFix, "RANEY", 50.25, 8.5, kcFix},
+        {"arrival NDB not in the database", kcStarNdb, "SX", 50.125, 8.25, kcFix},
+        {"approach VOR not in the database", kcApproachVor, "XYZ", 49.5, 8.0, kcFix},
+        {"approach fix", kcApproachFix, "RW16R", 49.75, 8.125, kcFix},
+        {"transition point", kcDepartureTransFix, "YAKIM", 49.625, 8.375, kcFix},
+        {"airport not in the database", kcAirport, "EDXX", 50.0, 9.0, kcFix},
+        {"intersection of another position", kcGps, "TOBAK", 51.25, 7.0, kcFix},
+        {"arrival NDB in the database", kcStarNdb, "CHA", 49.875, 8.625, kcNdb},
+        {"departure VOR in the database", kcDpVor, "FFM", 50.5, 8.75, kcVor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimPlanData plan;
+        plan.Legs = {Leg(c.kind, c.ident, "", c.lat, c.lon, 3000)};
+        TSimPlanData back;
+        const TSimPlanResult r = ParseSimPlanText(FsxPlanText(plan, db), db, back);
+        ASSERT_TRUE(r.Ok()) << r.Detail;
+        EXPECT_TRUE(r.LeftOut.empty());
+        ASSERT_EQ(back.Legs.size(), 1u);
+        EXPECT_EQ(back.Legs[0].wType, c.back);
+        EXPECT_EQ(LegIdent(back.Legs[0]), c.ident);
+        EXPECT_NEAR(back.Legs[0].nLatY, c.lat, 1e-5);
+        EXPECT_NEAR(back.Legs[0].nLonX, c.lon, 1e-5);
+    }
 }
 
 TEST(FsxPlanRead, FlightplanSectionMeansFs2004)

@@ -251,8 +251,6 @@ TEST(PlanFile, FilesThatAreNotPlansLeaveTheDataAlone)
         {"other root", payload("other.kvx4", replaced("KvxFlightPlan>", "FlightPlan>")),
          pfInvalidFormat},
         {"no PlanType", payload("notype.kvx4", replaced("<PlanType value=\"0\" />", "")), pfInvalidFormat},
-        {"PlanType not a mode", payload("mode7.kvx4", replaced("<PlanType value=\"0\"", "<PlanType value=\"7\"")),
-         pfInvalidFormat},
         {"PlanType not a number",
          payload("modex.kvx4", replaced("<PlanType value=\"0\"", "<PlanType value=\"auto\"")), pfInvalidFormat},
         {"Leg value not a number", payload("nan.kvx4", replaced("<nFreq>0</nFreq>\n      <szId>OL",
@@ -280,6 +278,37 @@ TEST(PlanFile, FilesThatAreNotPlansLeaveTheDataAlone)
     // The failed open of a missing file names it.
     TPlanFileData data;
     EXPECT_NE(ReadPlanFile(dir.File("nowhere.kvx4"), data).Detail.find("nowhere.kvx4"), std::string::npos);
+}
+
+TEST(PlanFile, APlanTypeThatIsNoModeLoadsTheLegsWithoutAMode)
+{
+    TTempDir dir;
+    const TPlanFileData plan = SamplePlan();
+    const std::string good = PlanDocumentText(plan);
+    struct Case { const char* name; const char* value; bool hasMode; TAltitudeMode mode; };
+    const Case cases[] = {
+        {"manual", "2", true, amManual},
+        {"automatic", "0", true, amAutomatic},
+        {"next number", "3", false, amAircraft},
+        {"seven", "7", false, amAircraft},
+        {"negative", "-1", false, amAircraft},
+        {"largest", "2147483647", false, amAircraft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(std::string(c.name) + ".kvx4");
+        WriteContainer(path, ReplaceAll(good, "<PlanType value=\"0\"", std::string("<PlanType value=\"") + c.value + "\""),
+                       ckPlan);
+        TPlanFileData data = Sentinel();
+        const TPlanFileResult r = ReadPlanFile(path, data);
+        ASSERT_TRUE(r.Ok()) << r.Detail;
+        EXPECT_EQ(data.HasAltitudeMode, c.hasMode);
+        EXPECT_EQ(data.AltitudeMode, c.mode);
+        // Everything else reads as from any plan file.
+        TPlanFileData expected = plan;
+        expected.AltitudeMode = c.mode;
+        ExpectSameData(data, expected);
+    }
 }
 
 TEST(PlanFile, OptionalPartsThatDoNotReadAreLeftOut)

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/savefile.h"
+#include "programdir.h"
 
 namespace {
 
@@ -63,7 +65,9 @@ std::vector<std::string> Idents(const TFlightPlanObject& Plan)
     return ids;
 }
 
-// One plan object with its own window and nav log.
+// One plan object with its own window and nav log, flown by the window's
+// aircraft as the planner always has one (a plan without air speed cannot
+// fly any wind, and says so).
 struct TPlanRig {
     TFakeMainWindow main;
     TFakeNavLogView view;
@@ -75,6 +79,9 @@ struct TPlanRig {
         plan.AttachView(&main, &view);
         plan.SetNavaidLookup(Lookup);
         plan.SetUseTocBod(false);  // only the legs the user placed
+        TAircraftBlock aircraft = FixtureAircraft();
+        SetFixedString(aircraft.Name, "Window's aircraft", false);
+        plan.SetAircraft(aircraft);
     }
 };
 
@@ -191,7 +198,7 @@ TEST_F(PlanFilesTest, EachFormatRoundTripsThroughThePlan)
         } else {
             // A simulator plan holds the route alone.
             EXPECT_EQ(other.plan.AltitudeMode(), amAircraft);
-            EXPECT_EQ(aircraft, "");
+            EXPECT_EQ(aircraft, "Window's aircraft");
             EXPECT_TRUE(other.main.AircraftAddedToFile.empty());
             EXPECT_FALSE(other.plan.HasAlternate());
             EXPECT_EQ(wind->Speed, 0);
@@ -243,6 +250,34 @@ TEST_F(PlanFilesTest, OwnPlanLoadSetsTheModeThroughTheWindowAndRefusesCommandsMe
     EXPECT_NEAR(wind->Direction, 300, 1e-6);  // through the file's binary angle
     EXPECT_EQ(wind->Speed, 25);
     EXPECT_FALSE(plan().Modified());
+}
+
+TEST_F(PlanFilesTest, OwnPlanOfAnUnknownPlanTypeLoadsItsLegsAndKeepsTheMode)
+{
+    // A plan file whose PlanType is no altitude mode: its legs, aircraft
+    // and alternate load; the plan keeps the mode it has, and the window is
+    // not asked to change it.
+    BuildSeattlePortland();
+    const std::string path = dir.File("seattle.kvx4");
+    ASSERT_EQ(plan().SaveToFile(path, pskOwnPlan), 0);
+    TPlanFileData data;
+    ASSERT_TRUE(ReadPlanFile(path, data).Ok());
+    data.AltitudeMode = static_cast<TAltitudeMode>(5);  // written as it stands
+    const std::string futurePath = dir.File("future.kvx4");
+    ASSERT_EQ(WritePlanFile(futurePath, data).Code, 0);
+
+    TPlanRig other(&db);
+    other.plan.SetAltitudeMode(amAutomatic);
+    other.main.Messages.clear();
+    ASSERT_EQ(other.plan.LoadFromFile(futurePath, pokOwnPlan), 0);
+    EXPECT_EQ(Idents(other.plan), (std::vector<std::string>{"KSEA", "SEA", "OL", "KPDX"}));
+    EXPECT_EQ(FixedString(other.plan.GetAircraft()->Name), "Cessna");
+    ASSERT_TRUE(other.plan.HasAlternate());
+    EXPECT_EQ(LegIdent(other.plan.Alternate()), "KOLM");
+    EXPECT_EQ(other.plan.AltitudeMode(), amAutomatic);
+    EXPECT_EQ(other.main.Count(WM_KVX_SET_ALTITUDE_MODE), 0);
+    EXPECT_FALSE(other.plan.Modified());
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(PlanFilesTest, OlderPlanGivesLegsAircraftAndAirportsAtTheirElevation)
@@ -318,37 +353,123 @@ TEST_F(PlanFilesTest, SimulatorPlansKeepTheirLegsOverSavesAndOpens)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-TEST_F(PlanFilesTest, WaypointsNotInTheDatabaseAreReportedAndNoneFoundKeepsThePlan)
+TEST_F(PlanFilesTest, ProcedureLegsSurviveFsxSavesAndOpens)
+{
+    // A departure, an arrival and an approach whose points are mostly not
+    // in the database (only the VOR SEA and the NDB OL are), written by
+    // hand in a scratch program folder.
+    TTempDir program;
+    TProgramDirOverride over(program.Path());
+    std::filesystem::create_directories(program.File("dpstar"));
+    auto point = [](const char* Kind, int Freq, const char* Id, int32_t Lat, int32_t Lon, int Alt) {
+        return std::string("<WAYPOINT kind=\"") + Kind + "\" freq=\"" + std::to_string(Freq) + "\" id=\"" + Id +
+               "\" name=\"" + Id + "\" lat=\"" + std::to_string(Lat) + "\" lon=\"" + std::to_string(Lon) +
+               "\" alt=\"" + std::to_string(Alt) + "\" speed=\"200\"/>\n";
+    };
+    WriteFileText(program.File("dpstar/KSEA.xml"),
+                  "<DPSTAR>\n<DP description=\"SEA1\">\n" +
+                      point("V", 116'800'000, "SEA", Minutes(47, 26), Minutes(-122, 19), 3000) +
+                      point("I", 0, "RANEY", Minutes(47, 15), Minutes(-122, 10), 6000) +
+                      point("I", 0, "TILDA", Minutes(47, 5), Minutes(-122, 5), 9000) + "</DP>\n</DPSTAR>\n");
+    WriteFileText(program.File("dpstar/KPDX.xml"),
+                  "<DPSTAR>\n<STAR description=\"ARR1\">\n" +
+                      point("I", 0, "HOODY", Minutes(46, 45), Minutes(-122, 40), 9000) +
+                      point("N", 400'000'000, "OL", Minutes(46, 30), Minutes(-122, 48), 7000) +
+                      point("I", 0, "DUWAM", Minutes(46, 10), Minutes(-122, 45), 5000) +
+                      "</STAR>\n<APPROACH description=\"APP1\">\n" +
+                      point("N", 362'000'000, "PD", Minutes(45, 50), Minutes(-122, 40), 3000) +
+                      point("I", 0, "FF10", Minutes(45, 42), Minutes(-122, 38), 2000) +
+                      point("I", 0, "RW10", Minutes(45, 36), Minutes(-122, 37), 500) + "</APPROACH>\n</DPSTAR>\n");
+
+    TFlightPlanObject& p = plan();
+    p.SetUseTocBod(true);
+    p.SetAircraft(FixtureAircraft());
+    p.AddLeg(MakeAirportLeg(db.Airports[0].Info, db));
+    p.AddLeg(MakeAirportLeg(db.Airports[1].Info, db));
+    rig.main.ProcedureRow = 0;
+    p.InsertDp();
+    p.InsertStar();
+    p.InsertApproach();
+    const std::vector<TLegRecord> original = p.Legs();
+    ASSERT_EQ(Idents(p), (std::vector<std::string>{"KSEA", "SEA", "RANEY", "T.O.C", "TILDA", "HOODY", "OL", "DUWAM",
+                                                   "PD", "B.O.D", "FF10", "RW10", "KPDX"}));
+
+    // The file holds no procedure kinds: the stations the database holds
+    // come back as those, every other point as a user waypoint.
+    const std::vector<uint16_t> kinds = {kcAirport, kcVor, kcFix, kcTopOfClimb, kcFix, kcFix, kcNdb,
+                                         kcFix, kcFix, kcBeginOfDescent, kcFix, kcFix, kcAirport};
+    const std::string path = dir.File("procedures.pln");
+    ASSERT_EQ(p.SaveToFile(path, pskFsxPlan), 0);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        TPlanRig other(&db);
+        other.plan.SetUseTocBod(true);
+        other.plan.SetAircraft(FixtureAircraft());
+        ASSERT_EQ(other.plan.LoadFromFile(path, pokSimPlan), 0);
+        ASSERT_EQ(other.plan.LegCount(), static_cast<int>(original.size()));
+        for (size_t i = 0; i < original.size(); ++i) {
+            SCOPED_TRACE(LegIdent(original[i]));
+            const TLegRecord& leg = other.plan.Legs()[i];
+            EXPECT_EQ(LegIdent(leg), LegIdent(original[i]));
+            EXPECT_EQ(leg.wType, kinds[i]);
+            EXPECT_NEAR(leg.nLatY, original[i].nLatY, 1e-5);
+            EXPECT_NEAR(leg.nLonX, original[i].nLonX, 1e-5);
+        }
+        other.plan.SetModified(true);
+        ASSERT_EQ(other.plan.SaveToFile(path, pskFsxPlan), 0);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PlanFilesTest, WaypointsThatCannotBePlacedAreReportedAndNoneKeepsThePlan)
 {
     BuildSeattlePortland();
     const std::string fsx = dir.File("navaids.pln");
     ASSERT_EQ(plan().SaveToFile(fsx, pskFsxPlan), 0);
     plan().SetModified(true);
 
-    // No database loaded: not one navaid is found. The plan stays as it was.
-    TPlanSnapshot before(plan());
+    // No database loaded: nothing is found, and every waypoint stays where
+    // the file puts it, as a user waypoint. Nothing to report.
     TFakeNavLookup none;
     plan().SetNavaidLookup(&none);
-    EXPECT_EQ(plan().LoadFromFile(fsx, pokSimPlan), spNoWaypointFound);
-    EXPECT_TRUE(TPlanSnapshot(plan()) == before);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().Text,
-              "No waypoint of " + fsx + " was found in the loaded navigation data; the flight plan is unchanged.");
-    EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
-
-    // A database without the NDB and the VOR: the rest opens, and the user
-    // is told what is missing.
-    TFakeNavLookup airports = db;
-    airports.Vors.clear();
-    airports.Ndbs.clear();
-    plan().SetNavaidLookup(&airports);
     EXPECT_EQ(plan().LoadFromFile(fsx, pokSimPlan), 0);
-    EXPECT_EQ(Idents(plan()), (std::vector<std::string>{"KSEA", "KPDX"}));
-    ASSERT_EQ(boxes.Count(), 2u);
-    EXPECT_EQ(boxes.Last().Text,
-              "2 waypoints of " + fsx + " were not found in the loaded navigation data and were left out: SEA, OL");
-    EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(Idents(plan()), (std::vector<std::string>{"KSEA", "SEA", "OL", "KPDX"}));
+    for (const TLegRecord& leg : plan().Legs())
+        EXPECT_EQ(leg.wType, kcFix) << LegIdent(leg);
+    EXPECT_NEAR(plan().GetLeg(2)->nLatY, 46.5, 1e-5);
+    EXPECT_EQ(boxes.Count(), 0u);
     plan().SetNavaidLookup(&db);
+    ASSERT_EQ(plan().LoadFromFile(fsx, pokSimPlan), 0);
+    plan().SetModified(true);
+
+    // Waypoints whose position does not read are left out and named.
+    const std::string text = ReadFileText(fsx);
+    const std::string broken = dir.File("broken.pln");
+    std::string someBad = text;
+    for (const char* ident : {"SEA", "OL"}) {
+        const size_t pos = someBad.find("<WorldPosition>N4", someBad.find(std::string("id=\"") + ident + "\""));
+        ASSERT_NE(pos, std::string::npos) << ident;
+        someBad[pos + 16] = '9';  // latitude 96 or 97 degrees
+    }
+    WriteFileText(broken, someBad);
+    EXPECT_EQ(plan().LoadFromFile(broken, pokSimPlan), 0);
+    EXPECT_EQ(Idents(plan()), (std::vector<std::string>{"KSEA", "KPDX"}));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().Text, "2 waypoints of " + broken + " could not be placed and were left out: SEA, OL");
+    EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONWARNING);
+    plan().SetModified(true);
+
+    // None placed: the plan stays as it was.
+    TPlanSnapshot before(plan());
+    std::string allBad = text;  // every latitude 45 to 47 degrees becomes 95 to 97
+    for (size_t at = 0; (at = allBad.find("<WorldPosition>N4", at)) != std::string::npos; ++at)
+        allBad[at + 16] = '9';
+    WriteFileText(broken, allBad);
+    EXPECT_EQ(plan().LoadFromFile(broken, pokSimPlan), spNoWaypointFound);
+    EXPECT_TRUE(TPlanSnapshot(plan()) == before);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().Text, "No waypoint of " + broken + " could be placed; the flight plan is unchanged.");
+    EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
 }
 
 TEST_F(PlanFilesTest, WithoutALookupSimulatorWaypointsBecomeGpsWaypoints)

@@ -337,6 +337,60 @@ TEST_F(PlanObjectTest, EditWind)
     }
 }
 
+TEST_F(PlanObjectTest, AWindTheAircraftCannotFlyIsToldOnceAndLeavesNoTimesOrFuel)
+{
+    // The fixture aircraft climbs at 120 kt; 150 kt from the north at every
+    // waypoint of the eastbound route leaves no heading for the climb.
+    BuildThreeLegPlan();
+    ASSERT_TRUE(plan.CalcState().LogValid());
+    EXPECT_EQ(plan.UnsolvedLegText(), "");
+    const std::string warning =
+        "The leg KAAA to AAV cannot be flown: its wind is too strong for the aircraft's air speed.\r"
+        "The flight plan cannot be computed until the wind, the aircraft or the route changes.";
+    auto windForAll = [&](int Speed) {
+        main.WindAnswers.push_back({true, 360, Speed, true});
+        plan.EditWind();
+    };
+
+    windForAll(150);
+    EXPECT_EQ(plan.UnsolvedLegText(), "KAAA to AAV");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().Text, warning);
+    EXPECT_EQ(boxes.Last().Caption, "Korvex");
+    EXPECT_EQ(boxes.Last().Flags, unsigned(MB_OK | MB_ICONWARNING));
+    ASSERT_EQ(view.RowCount(), 3);
+    for (const TNavLogRow& row : view.Rows)
+        for (const int column : {nlcCrs, nlcEte, nlcTete, nlcFuel, nlcFuelTot})
+            EXPECT_EQ(row.Cells[column], "---") << row.Cells[nlcId] << " " << column;
+    EXPECT_NE(view.Rows[2].Cells[nlcDist], "0.0");  // the route still measures
+
+    // Failing again is not told again; a wind it can fly clears the log's state.
+    plan.Recalculate();
+    windForAll(160);
+    EXPECT_EQ(boxes.Count(), 1u);
+    windForAll(20);
+    EXPECT_EQ(plan.UnsolvedLegText(), "");
+    EXPECT_NE(view.Rows[2].Cells[nlcEte], "---");
+    EXPECT_EQ(boxes.Count(), 1u);
+    windForAll(150);
+    EXPECT_EQ(boxes.Count(), 2u);
+
+    // A plan emptied, by Clear or leg by leg, has nothing unsolved; the
+    // same route failing again is a new failure.
+    plan.Clear();
+    EXPECT_EQ(plan.UnsolvedLegText(), "");
+    EXPECT_TRUE(plan.CalcState().LogValid());
+    BuildThreeLegPlan();
+    windForAll(150);
+    EXPECT_EQ(boxes.Count(), 3u);
+    while (plan.LegCount() > 0) {
+        view.Selected = 0;
+        plan.DeleteSelectedLeg();
+    }
+    EXPECT_TRUE(plan.CalcState().LogValid());
+    EXPECT_EQ(boxes.Count(), 3u);
+}
+
 TEST_F(PlanObjectTest, InsertNavaidInManualModeAsksSpeedAndAltitude)
 {
     plan.SetAltitudeMode(amManual);

@@ -311,6 +311,63 @@ TEST_F(ConvertTest, TransitionsAreAddedOrRewrittenInPlace)
     EXPECT_TRUE(ProcedureNames("KBFI", pkSTAR).empty());
 }
 
+TEST_F(ConvertTest, ConversionsKeepTheFilesCommentsAndProcessingInstructions)
+{
+    // The shipped files open with a notice; other writers add comments and
+    // instructions of their own, in and around the procedures.
+    const std::string file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Fictional procedures: not for navigation. -->
+<?xml-stylesheet type="text/xsl" href="dpstar.xsl"?>
+<DPSTAR>
+  <!-- departures -->
+  <DP description="SEA1">
+    <WAYPOINT kind="I" freq="0" id="A" name="A" lat="0" lon="0" alt="0" speed="0"/>
+  </DP>
+  <STAR description="ARR9">
+    <!-- arrival notes -->
+    <WAYPOINT kind="V" freq="116800000" id="SEA" name="SEATTLE" lat="0" lon="0" alt="0" speed="0"/>
+    <TRANSITION Description="EAST">
+      <?editor keep="yes"?>
+      <WAYPOINT kind="I" freq="0" id="E1" name="E1" lat="0" lon="0" alt="0" speed="0"/>
+    </TRANSITION>
+  </STAR>
+</DPSTAR>
+<!-- end of file -->
+)";
+    const char* const kept[] = {
+        "<!-- Fictional procedures: not for navigation. -->",
+        "<?xml-stylesheet type=\"text/xsl\" href=\"dpstar.xsl\"?>",
+        "<!-- departures -->",
+        "<!-- arrival notes -->",
+        "<?editor keep=\"yes\"?>",
+        "<!-- end of file -->",
+    };
+    struct Case { const char* name; std::function<TConvertOutcome()> run; };
+    const Case cases[] = {
+        {"new departure", [&] { return ConvertToProcedure(legs_, "KSEA", pkDP, "NEW1", nullptr); }},
+        {"departure replaced", [&] {
+             return ConvertToProcedure(legs_, "KSEA", pkDP, "SEA1", [](const std::string&) { return true; });
+         }},
+        {"new transition", [&] { return ConvertToTransition(legs_, "KSEA", pkSTAR, "ARR9", "WEST", nullptr); }},
+        {"transition rewritten", [&] {
+             return ConvertToTransition(legs_, "KSEA", pkSTAR, "ARR9", "EAST",
+                                        [](const std::string&) { return true; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(Folder());
+        WriteFileText(Folder() + "/KSEA.xml", file);
+        ASSERT_EQ(c.run(), TConvertOutcome::Written);
+        const std::string text = ReadFileText(Folder() + "/KSEA.xml");
+        for (const char* k : kept)
+            EXPECT_NE(text.find(k), std::string::npos) << k << "\n" << text;
+        // The notice stays first after the declaration, and the file reads.
+        EXPECT_LT(text.find(kept[0]), text.find("<DPSTAR>"));
+        EXPECT_EQ(LoadDPSTAR(Folder() + "/KSEA.xml").STAR()[0].TRANSITION()[0].Description(), "EAST");
+    }
+}
+
 TEST_F(ConvertTest, FailuresLeaveTheFileAsItWas)
 {
     std::filesystem::create_directories(Folder());
