@@ -9,7 +9,9 @@
 #include "app/mainmsgs.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -126,6 +128,12 @@ struct TGpsBlockCache {
     // The GPS layer the blocks were made from and its object count then.
     const TNavLayer* Layer = nullptr;
     int Count = -1;
+    // The layer's positions in ascending byte order of the idents (a stable
+    // order: equal idents keep their layer order). The plug-ins' look-ups
+    // halve the list WM_KVX_GET_GPS hands out, so it must come sorted; the
+    // database is, but a point inserted by the user joins the layer at its
+    // end.
+    std::vector<int> Order;
     // Keyed by object; a vector's bytes keep their address when the map
     // rehashes, so a block moves only when it is rebuilt or dropped.
     std::unordered_map<const TGpsObject*, std::vector<std::byte>> Blocks;
@@ -137,7 +145,17 @@ TGpsBlockCache& GpsCache()
     return cache;
 }
 
-// Drops every block when the GPS layer is not the one the blocks came from.
+std::string_view GpsIdent(const TGlobeObject* Object)
+{
+    const auto* gps = dynamic_cast<const TGpsObject*>(Object);
+    if (!gps)
+        return {};
+    const auto& ident = gps->Record().Ident;
+    return std::string_view(ident, strnlen(ident, sizeof ident));
+}
+
+// Drops every block and sorts the layer anew when the GPS layer is not the
+// one the blocks came from.
 void CheckGpsLayer(const TNavLayer* Layer)
 {
     TGpsBlockCache& cache = GpsCache();
@@ -146,7 +164,23 @@ void CheckGpsLayer(const TNavLayer* Layer)
         cache.Blocks.clear();
         cache.Layer = Layer;
         cache.Count = count;
+        cache.Order.resize(static_cast<size_t>(count));
+        std::iota(cache.Order.begin(), cache.Order.end(), 0);
+        // std::string_view compares bytes as unsigned characters.
+        std::stable_sort(cache.Order.begin(), cache.Order.end(), [Layer](int a, int b) {
+            return GpsIdent(Layer->GetObject(a)) < GpsIdent(Layer->GetObject(b));
+        });
     }
+}
+
+// The intersection at Index of the sorted list; nullptr outside it.
+const TGpsObject* SortedGpsAt(IKvxMessageHost& Host, int32_t Index)
+{
+    CheckGpsLayer(Host.NavLayer(kcGps));
+    const TGpsBlockCache& cache = GpsCache();
+    if (Index < 0 || Index >= cache.Count)
+        return nullptr;
+    return ObjectAt<TGpsObject>(Host, kcGps, cache.Order[static_cast<size_t>(Index)]);
 }
 
 LRESULT GpsResult(const TGpsObject* Object)
@@ -275,6 +309,7 @@ void DropGpsRecordBlocks()
 {
     TGpsBlockCache& cache = GpsCache();
     cache.Blocks.clear();
+    cache.Order.clear();
     cache.Layer = nullptr;
     cache.Count = -1;
 }
@@ -327,8 +362,7 @@ bool HandleKvxMessage(IKvxMessageHost& Host, UINT Msg, WPARAM wParam, LPARAM lPa
             Result = PointerResult(&ils->Record());
         return true;
     case WM_KVX_GET_GPS:
-        CheckGpsLayer(Host.NavLayer(kcGps));
-        Result = GpsResult(ObjectAt<TGpsObject>(Host, kcGps, index));
+        Result = GpsResult(SortedGpsAt(Host, index));
         return true;
     case WM_KVX_GET_AIRPORT_RUNWAY:
         Result = PointerResult(

@@ -286,6 +286,18 @@ bool ParseDegrees(std::string_view text, double limit, double& value)
     return std::isfinite(value) && std::fabs(value) <= limit;
 }
 
+// Drops trailing bytes outside 33..127, as ltrim drops leading ones: a
+// waypoint file's ident and coordinates are plain ASCII, and what follows
+// them (a degree sign, say) is no part of them.
+char* TrimTrailingNonAscii(char* text)
+{
+    size_t n = std::strlen(text);
+    while (n > 0 && (static_cast<unsigned char>(text[n - 1]) <= 32 || static_cast<unsigned char>(text[n - 1]) > 127))
+        --n;
+    text[n] = '\0';
+    return text;
+}
+
 bool IsTokenDelimiter(char c) { return c == ' ' || c == '\t' || c == ','; }
 
 // The waypoint of one line (comment already cut off); false for a line that
@@ -312,7 +324,7 @@ bool ParseWaypointLine(std::string_view line, _tag_fix_rec& rec)
     // characters and bytes above 127 at both ends.
     char ident[8] = {};
     std::memcpy(ident, tokens[0].data(), std::min<size_t>(tokens[0].size(), 7));
-    rtrim(ltrim(ident));
+    TrimTrailingNonAscii(ltrim(ident));
     if (ident[0] == '\0')
         return false;
 
@@ -320,7 +332,7 @@ bool ParseWaypointLine(std::string_view line, _tag_fix_rec& rec)
     const double limits[2] = {90.0, 180.0};
     for (int k = 0; k < 2; ++k) {
         std::string text(tokens[k + 1]);
-        rtrim(text.data());  // drops a trailing degree sign, among others
+        TrimTrailingNonAscii(text.data());  // drops a trailing degree sign, among others
         if (!ParseDegrees(std::string_view(text.c_str()), limits[k], coord[k]))
             return false;
     }

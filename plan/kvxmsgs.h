@@ -47,8 +47,9 @@ enum : UINT {
     WM_KVX_GET_NDB_COUNT = WM_USER + 4016,      // 5040
     // wParam NDB index: its 56-byte _tag_ndb_rec or 0.
     WM_KVX_GET_NDB = WM_USER + 4017,            // 5041
-    // wParam intersection index: its 24-byte TGpsNode directly followed by
-    // RouteCount 44-byte _tag_rte_rec_v4 segments, or 0.
+    // wParam intersection index, the list in ascending byte order of the
+    // idents: its 24-byte TGpsNode directly followed by RouteCount 44-byte
+    // _tag_rte_rec_v4 segments, or 0.
     WM_KVX_GET_GPS = WM_USER + 4018,            // 5042
     // wParam user-waypoint index: its 20-byte _tag_fix_rec or 0.
     WM_KVX_GET_FIX = WM_USER + 4019,            // 5043

@@ -5,6 +5,7 @@
 
 #include "core/kvxutils.h"
 #include "core/latpars.h"
+#include "platform/cp1252.h"
 #include "platform/inifiles.h"
 #include "platform/numbers.h"
 
@@ -125,6 +126,18 @@ void SaveInsertGps(TCustomIniFile& Store, const TInsertGpsSettings& Settings)
     Store.WriteBool(kInsertGps, "chkUseRegion", Settings.UseRegion);
 }
 
+bool TypedIdentToCp1252(const std::string& Typed, int Max, std::string& Ident)
+{
+    Ident.clear();
+    // A character the code page lacks converts to "?": what does not come
+    // back as it was typed cannot be held.
+    const std::string cp1252 = Utf8ToCp1252(Typed);
+    if (!IsWellFormedUtf8(Typed) || Cp1252ToUtf8(cp1252) != Typed)
+        return false;
+    Ident = TrimText(cp1252).substr(0, static_cast<size_t>(std::max(Max, 0)));
+    return true;
+}
+
 TGpsFixCheck CheckGpsFix(const std::string& LatitudeText, const std::string& LongitudeText,
                          const std::string& Ident)
 {
@@ -146,6 +159,11 @@ TGpsFixCheck CheckGpsFix(const std::string& LatitudeText, const std::string& Lon
     if (TrimText(Ident).empty()) {
         check.Field = TGpsFixField::Ident;
         check.Message = "Field may not be empty";
+        return check;
+    }
+    if (std::string cp1252; !TypedIdentToCp1252(Ident, kMaxFixIdent, cp1252)) {
+        check.Field = TGpsFixField::Ident;
+        check.Message = kIdentNotCp1252;
         return check;
     }
     check.Latitude = lat;

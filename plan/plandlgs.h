@@ -77,6 +77,14 @@ struct TInsertGpsSettings {
 TInsertGpsSettings LoadInsertGps(TCustomIniFile& Store);
 void SaveInsertGps(TCustomIniFile& Store, const TInsertGpsSettings& Settings);
 
+// A typed ident (UTF-8, as an edit gives it) as the database keeps it: in
+// Windows-1252, trimmed, cut to Max characters (one byte each). False, and
+// Ident empty, when Windows-1252 has no byte for one of its characters.
+bool TypedIdentToCp1252(const std::string& Typed, int Max, std::string& Ident);
+
+// What a dialog shows for an ident Windows-1252 cannot hold.
+inline constexpr char kIdentNotCp1252[] = "Field may hold only characters of the Windows-1252 code page";
+
 // Which field a typed GPS fix fails on, checked in this order.
 enum class TGpsFixField { None, Latitude, Longitude, Ident };
 
@@ -88,7 +96,8 @@ struct TGpsFixCheck {
 };
 
 // Parses the two coordinate texts (the parser's own message naming
-// "Latitude" or "Longitude" on failure) and requires a non-blank ident.
+// "Latitude" or "Longitude" on failure) and requires a non-blank ident that
+// Windows-1252 can hold.
 TGpsFixCheck CheckGpsFix(const std::string& LatitudeText, const std::string& LongitudeText,
                          const std::string& Ident);
 

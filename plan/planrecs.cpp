@@ -48,22 +48,6 @@ bool IsComputedKind(int Kind)
     return Kind == kcTopOfClimb || Kind == kcBeginOfDescent || Kind == kcTopAndDescent;
 }
 
-const char* ComputedLegIdent(int Kind)
-{
-    switch (Kind) {
-    case kcTopOfClimb: return "T.O.C";
-    case kcBeginOfDescent: return "B.O.D";
-    default: return "T/B";
-    }
-}
-
-bool IsComputedLegIdent(std::string_view Ident)
-{
-    for (const int kind : {kcTopOfClimb, kcBeginOfDescent, kcTopAndDescent})
-        if (Ident == ComputedLegIdent(kind))
-            return true;
-    return false;
-}
 bool IsDepartureProcedureKind(int Kind) { return Kind >= kcDpVor && Kind <= kcDpFix; }
 bool IsArrivalProcedureKind(int Kind) { return Kind >= kcStarVor && Kind <= kcStarFix; }
 bool IsProcedureKind(int Kind) { return IsDepartureProcedureKind(Kind) || IsArrivalProcedureKind(Kind); }

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -142,9 +143,22 @@ bool IsAirportLikeKind(int Kind);
 bool IsComputedKind(int Kind);
 // Their idents: "T.O.C", "B.O.D" and "T/B" (for any other kind). A plan file
 // that names one of them as a waypoint carries a point computed when it was
-// saved, not a place of the route.
-const char* ComputedLegIdent(int Kind);
-bool IsComputedLegIdent(std::string_view Ident);
+// saved, not a place of the route. Inline, so the import plug-ins share them.
+inline const char* ComputedLegIdent(int Kind)
+{
+    switch (Kind) {
+    case kcTopOfClimb: return "T.O.C";
+    case kcBeginOfDescent: return "B.O.D";
+    default: return "T/B";
+    }
+}
+inline bool IsComputedLegIdent(std::string_view Ident)
+{
+    for (const int kind : {kcTopOfClimb, kcBeginOfDescent, kcTopAndDescent})
+        if (Ident == ComputedLegIdent(kind))
+            return true;
+    return false;
+}
 bool IsDepartureProcedureKind(int Kind);  // 15, 16, 17
 bool IsArrivalProcedureKind(int Kind);    // 20, 21, 22
 // A plan holding either kind of procedure leg cannot be reversed.

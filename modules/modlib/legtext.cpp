@@ -45,3 +45,29 @@ std::string upper_case_text(std::string text)
     }
     return text;
 }
+
+std::string separated_field_text(std::string text, std::string_view separators)
+{
+    for (char& c : text)
+        if (c == '"' || c == '\r' || c == '\n' || separators.find(c) != std::string_view::npos)
+            c = ' ';
+    return text;
+}
+
+std::string quoted_field_text(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string csv_field_text(std::string_view text, char separator)
+{
+    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
+        return std::string(text);
+    return quoted_field_text(text);
+}

@@ -5,6 +5,7 @@
 // IsIntersectionKind (core/kvxconst.h) and IsAirwayKind (plan/planrecs.h).
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "plan/planrecs.h"
 
@@ -13,8 +14,8 @@
 std::string leg_ident_text(const TLegRecord& leg);
 std::string leg_name_text(const TLegRecord& leg);
 
-// The text without trailing bytes that rtrim (strutil.h) drops: blanks,
-// control characters and bytes above 127.
+// The text without trailing bytes that rtrim (strutil.h) drops: blanks and
+// control characters.
 std::string rtrim_text(std::string text);
 
 // The ident and name a waypoint row shows: the name trimmed, "NoName" when
@@ -30,3 +31,16 @@ waypoint_labels leg_waypoint_labels(const TLegRecord& leg);
 // included; the German sharp s and the micro sign have no capital of their
 // own in the code page and stay).
 std::string upper_case_text(std::string text);
+
+// A text as one field of a format without quoting: every separator
+// character of the format, the double quote and the line breaks (CR, LF)
+// become blanks, so the field neither splits nor shifts the fields after it.
+std::string separated_field_text(std::string text, std::string_view separators);
+
+// A text as one quoted field of a CSV-like format: in double quotes, each
+// of its own double quotes doubled.
+std::string quoted_field_text(std::string_view text);
+
+// The same, but quoted only when it holds the separator, a double quote or
+// a line break; otherwise the text as it is.
+std::string csv_field_text(std::string_view text, char separator);

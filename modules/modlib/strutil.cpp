@@ -34,7 +34,8 @@ void concat_double_nul(char* destination, const char* source)
 char* rtrim(char* text)
 {
     size_t n = std::strlen(text);
-    while (n > 0 && static_cast<signed char>(text[n - 1]) <= 32)
+    // Unsigned: bytes from 0x80 up are letters and signs of the code page.
+    while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= 32)
         --n;
     text[n] = '\0';
     return text;

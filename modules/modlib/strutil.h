@@ -15,8 +15,9 @@ void copy_n_terminated(char* destination, const char* source, int n);
 void copy_double_nul(char* destination, const char* source);
 void concat_double_nul(char* destination, const char* source);
 
-// Removes trailing bytes whose value, taken as a signed byte, is at most 32:
-// blanks, control characters and every byte above 127. Returns text.
+// Removes trailing bytes 0 to 32 (blanks and control characters); bytes
+// above 127, the accented letters of Windows-1252 among them, stay. Returns
+// text.
 char* rtrim(char* text);
 // Removes leading bytes outside 33..127 (blanks, control characters, bytes
 // above 127) by moving the rest to the front. Returns text.

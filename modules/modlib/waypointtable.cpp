@@ -18,21 +18,30 @@ std::string Converted(waypoint_table_style style, std::string text, char decimal
     return text;
 }
 
-std::string FirstPiece(waypoint_table_style style, const TLegRecord& leg, const waypoint_labels& labels)
+// The first five columns. A quoted style doubles the double quotes of an
+// ident or name; the spreadsheet style quotes an ident or name only when,
+// once its separators are converted, it holds the list separator, a double
+// quote or a line break, so it stays one column.
+std::string FirstPiece(waypoint_table_style style, const TLegRecord& leg, const waypoint_labels& labels,
+                       char decimal_sep, char list_sep)
 {
     const char* type = waypoint_type_word(style, leg.wType);
     switch (style) {
     case waypoint_table_style::comma:
-        return module_format("\"%s\", \"%0.6f\", \"%0.6f\", \"%s\", \"%s\", ", type, leg.nLatY, leg.nLonX,
-                             labels.Ident.c_str(), labels.Name.c_str());
-    case waypoint_table_style::spreadsheet:
-        return module_format("%s;%0.6f;%0.6f;%s;%s;", type, leg.nLatY, leg.nLonX, labels.Ident.c_str(),
-                             labels.Name.c_str());
+        return module_format("\"%s\", \"%0.6f\", \"%0.6f\", %s, %s, ", type, leg.nLatY, leg.nLonX,
+                             quoted_field_text(labels.Ident).c_str(), quoted_field_text(labels.Name).c_str());
+    case waypoint_table_style::spreadsheet: {
+        const auto text = [&](const std::string& value) {
+            return csv_field_text(Converted(style, value, decimal_sep, list_sep), list_sep);
+        };
+        return Converted(style, module_format("%s;%0.6f;%0.6f;", type, leg.nLatY, leg.nLonX), decimal_sep, list_sep) +
+               text(labels.Ident) + list_sep + text(labels.Name) + list_sep;
+    }
     case waypoint_table_style::xplane_gps:
         break;
     }
-    return module_format("\"%s\",\"%0.6f\",\"%0.6f\",\"%s\",\"%s\",", type, leg.nLatY, leg.nLonX,
-                         labels.Ident.c_str(), labels.Name.c_str());
+    return module_format("\"%s\",\"%0.6f\",\"%0.6f\",%s,%s,", type, leg.nLatY, leg.nLonX,
+                         quoted_field_text(labels.Ident).c_str(), quoted_field_text(labels.Name).c_str());
 }
 
 std::string SecondPiece(waypoint_table_style style, const TLegRecord& leg)
@@ -101,7 +110,7 @@ std::string waypoint_table_row(waypoint_table_style style, const TLegRecord& leg
     // name before they were replaced.
     if (style == waypoint_table_style::xplane_gps)
         replace_char(labels.Name.data(), ' ', '_');
-    return Converted(style, FirstPiece(style, leg, labels), decimal_sep, list_sep) +
+    return FirstPiece(style, leg, labels, decimal_sep, list_sep) +
            Converted(style, SecondPiece(style, leg), decimal_sep, list_sep);
 }
 

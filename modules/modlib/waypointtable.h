@@ -24,7 +24,10 @@ const char* waypoint_type_word(waypoint_table_style style, int kind);
 // row written in two pieces, the first five columns and the other seven).
 // Numbers are written with "." decimals; in the spreadsheet style every "."
 // of the text (names included) then becomes decimal_sep and every ";"
-// list_sep. The other styles ignore the two separators.
+// list_sep. The other styles ignore the two separators. An ident or name
+// stays one column: in the quoted styles its double quotes are doubled; in
+// the spreadsheet style it is quoted so (its quotes doubled) when it holds
+// the list separator, a double quote or a line break.
 std::string waypoint_table_header(waypoint_table_style style, char decimal_sep, char list_sep);
 std::string waypoint_table_row(waypoint_table_style style, const TLegRecord& leg, char decimal_sep, char list_sep);
 

@@ -1,5 +1,6 @@
 // Flight-plan export for the Abacus EZ-GPS (.fps): a line per leg, latitude
-// and longitude with six decimals and the name in double quotes. Any plan.
+// and longitude with six decimals and the name in double quotes (its own
+// double quotes doubled). Any plan.
 #include <string>
 
 #include "modules/modlib/kvxmodule.h"
@@ -22,7 +23,7 @@ TModuleTraits Traits()
 
 std::string Line(const TLegRecord& leg, int, int)
 {
-    return module_format("%0.6f %0.6f \"%s\"\r\n", leg.nLatY, leg.nLonX, leg_name_text(leg).c_str());
+    return module_format("%0.6f %0.6f %s\r\n", leg.nLatY, leg.nLonX, quoted_field_text(leg_name_text(leg)).c_str());
 }
 
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)

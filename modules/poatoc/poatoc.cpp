@@ -87,6 +87,11 @@ std::string atoc_ndb_frequency_text(double khz)
 
 namespace {
 
+// A text of the file as one field: the format has no quoting, so a comma (or
+// a double quote or a line break) in an ident or name is written as a blank.
+std::string FieldText(const std::string& text) { return separated_field_text(text, ","); }
+std::string IdentText(const TLegRecord& leg) { return FieldText(leg_ident_text(leg)); }
+
 std::string FrequencyText(const TLegRecord& leg)
 {
     if (IsNdbKind(leg.wType))
@@ -104,16 +109,15 @@ int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const c
 
     TComposedText text;
     text.Add(module_format("[FLIGHTPLAN]\r\nFPDepAirport=%s\r\nFPDestAirport=%s\r\n",
-                           leg_ident_text(*plan_leg(window, 0)).c_str(),
-                           leg_ident_text(*plan_leg(window, count - 1)).c_str()));
+                           IdentText(*plan_leg(window, 0)).c_str(), IdentText(*plan_leg(window, count - 1)).c_str()));
     if (const TLegRecord* alternate = PlanAlternate(window))
-        text.Add(module_format("FPAltAirport=%s\r\n", leg_ident_text(*alternate).c_str()));
+        text.Add(module_format("FPAltAirport=%s\r\n", IdentText(*alternate).c_str()));
     text.Add("FPRoute=");
     for (int i = 0; i < count; ++i) {
         if (const TLegRecord* leg = plan_leg(window, i)) {
             if (i > 0)
                 text.Add(" ");
-            text.Add(leg_ident_text(*leg));
+            text.Add(IdentText(*leg));
         }
     }
     text.Add("\r\n\r\n[WAYPOINTS]\r\n");
@@ -121,8 +125,8 @@ int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const c
         const TLegRecord* leg = plan_leg(window, i);
         if (!leg)
             continue;
-        text.Add(module_format("WPT=%d, %s,", i, leg_ident_text(*leg).c_str()));
-        text.Add(module_format(" %s,", atoc_name_text(leg_name_text(*leg)).c_str()));
+        text.Add(module_format("WPT=%d, %s,", i, IdentText(*leg).c_str()));
+        text.Add(module_format(" %s,", atoc_name_text(FieldText(leg_name_text(*leg))).c_str()));
         text.Add(FrequencyText(*leg) + ",");
         text.Add(TypeText(leg->wType));
         text.Add(module_format(" %0.4f, %0.4f\r\n", leg->nLatY, leg->nLonX));

@@ -26,7 +26,9 @@ TModuleTraits Traits()
 std::string Line(const TLegRecord& leg, int index, int count)
 {
     const std::string altitude = index == 0 || index == count - 1 ? module_format("%0.0f", leg.nAlt) : "0";
-    return module_format("%s|%s|%s|%s\r\n", leg_ident_text(leg).c_str(), vas_coordinate_text(leg.nLatY).c_str(),
+    // A bar in the ident would start a field of its own.
+    return module_format("%s|%s|%s|%s\r\n", separated_field_text(leg_ident_text(leg), "|").c_str(),
+                         vas_coordinate_text(leg.nLatY).c_str(),
                          vas_coordinate_text(leg.nLonX).c_str(), altitude.c_str());
 }
 

@@ -125,16 +125,21 @@ char KindLetter(int kind)
     return 'I';
 }
 
+// An ident as one field of the comma-separated values: the format has no
+// quoting, so a comma (or a double quote or a line break) in it is written
+// as a blank.
+std::string IdentText(const TLegRecord& leg) { return separated_field_text(leg_ident_text(leg), ","); }
+
 // A waypoint line's ident: trimmed, "mark" when nothing is left.
 std::string WaypointIdent(const TLegRecord& leg)
 {
     const std::string ident = rtrim_text(leg_ident_text(leg));
-    return ident.empty() ? "mark" : ident;
+    return ident.empty() ? "mark" : separated_field_text(ident, ",");
 }
 
 std::string PointText(const TLegRecord& leg)
 {
-    return module_format("%s, %s, %s, %s", leg_ident_text(leg).c_str(), LatitudeText(leg.nLatY).c_str(),
+    return module_format("%s, %s, %s, %s", IdentText(leg).c_str(), LatitudeText(leg.nLatY).c_str(),
                          LongitudeText(leg.nLonX).c_str(), AltitudeText(leg.nAlt).c_str());
 }
 
@@ -146,8 +151,8 @@ int WritePlan(HWND window, const char* fileName, int format)
         return error;
     const TLegRecord first = *plan_leg(window, 0);
     const TLegRecord last = *plan_leg(window, count - 1);
-    const std::string firstIdent = leg_ident_text(first);
-    const std::string lastIdent = leg_ident_text(last);
+    const std::string firstIdent = IdentText(first);
+    const std::string lastIdent = IdentText(last);
     int error = file.Write("[flightplan]\r\n");
     if (!error && format == fmtFs2004)
         error = file.Write("AppVersion=9.0.30612\r\n");

@@ -34,13 +34,17 @@ const char* const LineTail =
     ",0,0,0,-1,0.000,0,-1,-1000,-1,000,0,0,0,000.00000,0,0,,-1000,-1,-1,17,0,-1000,-1,-1,17,0,-1000,-1,-1,17,0,"
     "-1000,-1,-1,17,0,-1000,-1000,0,\r\n";
 
+// A text as one field of a line: the format has no quoting, so a comma (or a
+// double quote or a line break) in it is written as a blank.
+std::string FieldText(const std::string& text) { return separated_field_text(text, ","); }
+
 void WriteWaypoint(TExportFile& file, const TLegRecord& leg)
 {
     if (IsAirwayKind(leg.wType))
-        file.Printf("%s,2", leg_name_text(leg).c_str());
+        file.Printf("%s,2", FieldText(leg_name_text(leg)).c_str());
     else
         file.Write("DIRECT,3");
-    const std::string ident = leg_ident_text(leg);
+    const std::string ident = FieldText(leg_ident_text(leg));
     // The wind-corrected heading in whole degrees, cut, in three digits.
     file.Printf(",%s,%s, %0.6f %0.6f,0,0,%.3lld.00000", ident.c_str(), ident.c_str(), leg.nLatY, leg.nLonX,
                 static_cast<long long>(Trunc(leg.wCorrectedHdg)));
@@ -65,8 +69,8 @@ int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const c
     if (const int error = file.Create())
         return error;
     // A failed write makes every later call and Close fail with its code.
-    file.Printf("%s,\r\n%s,\r\n,\r\n", leg_ident_text(*plan_leg(window, 0)).c_str(),
-                leg_ident_text(*plan_leg(window, count - 1)).c_str());
+    file.Printf("%s,\r\n%s,\r\n,\r\n", FieldText(leg_ident_text(*plan_leg(window, 0))).c_str(),
+                FieldText(leg_ident_text(*plan_leg(window, count - 1))).c_str());
     file.Printf("%0.0f,\r\n", highest);
     file.Write(",\r\n,\r\n,\r\n,\r\n,\r\n,\r\n-1,\r\n,\r\n,\r\n,\r\n,\r\n0,\r\n");
     for (int i = 1; i < count - 1; ++i)

@@ -66,13 +66,17 @@ std::string FrequencyText(const TLegRecord& leg)
     return "0.000000";
 }
 
+// A text as one field of a line: the format has no quoting, so a comma (or a
+// double quote or a line break) in it is written as a blank.
+std::string FieldText(const std::string& text) { return separated_field_text(text, ","); }
+
 int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const char* iniPath)
 {
     if (!check_first_last_airports(window))
         return MODULE_CANCELLED;
     const int count = plan_leg_count(window);
-    const std::string first = FixedString(plan_leg(window, 0)->szId);
-    const std::string last = FixedString(plan_leg(window, count - 1)->szId);
+    const std::string first = FieldText(leg_ident_text(*plan_leg(window, 0)));
+    const std::string last = FieldText(leg_ident_text(*plan_leg(window, count - 1)));
 
     TExportFile file(fileName);
     int error = file.Create();
@@ -86,8 +90,8 @@ int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const c
         if (!leg)
             continue;
         const bool airway = IsAirwayKind(leg->wType);
-        const std::string ident = FixedString(leg->szId);
-        error = airway ? file.Printf("W,%s,%s", ident.c_str(), FixedString(leg->szName).c_str())
+        const std::string ident = FieldText(leg_ident_text(*leg));
+        error = airway ? file.Printf("W,%s,%s", ident.c_str(), FieldText(leg_name_text(*leg)).c_str())
                        : file.Printf("W,%s,", ident.c_str());
         if (!error)
             error = file.Printf(",%d,%0.6lf,%0.6lf,%s,0.000000,0,0,0,0\r\n", airway ? 30 : 0, leg->nLatY, leg->nLonX,
@@ -195,8 +199,11 @@ int32_t Import(HWND window, const char* fileName, TModuleRecord* record, const c
         TLegRecord leg;
         leg_from_airport(departure, &leg);
         append_leg(window, leg);
+        // The export writes the plan's climb and descent points as waypoints;
+        // the recalculation puts them back, so kept they would come twice.
         for (const TLdsWaypoint& w : route.Waypoints)
-            resolve_waypoint(window, w);
+            if (!IsComputedLegIdent(w.Ident))
+                resolve_waypoint(window, w);
         leg_from_airport(&arrivalCopy, &leg);
         append_leg(window, leg);
     }

@@ -131,11 +131,16 @@ constexpr double UnitsPerDegree = 5'400'000.0;
 constexpr double AtBox = 0.5;        // degrees of latitude and of longitude
 constexpr double AtLimit = 5000.0;   // metres
 
-// The first record of the host's list within the box and nearer than the
-// limit to the position, by the haversine distance when Haversine is set.
+// The record of the host's list within the box that lies nearest to the
+// position, if nearer than the limit, by the haversine distance when
+// Haversine is set; of records equally near, the first in list order. The
+// nearest, not the first within the limit: a file keeps the navaid's own
+// position, and another navaid a mile from it must not take its place.
 template <class Record>
 const Record* FindAt(HWND window, UINT countMsg, UINT getMsg, double lat, double lon, bool Haversine)
 {
+    const Record* nearest = nullptr;
+    double nearestDistance = AtLimit;
     const int count = static_cast<int>(KvxSendMessage(window, countMsg, 0, 0));
     for (int i = 0; i < count; ++i) {
         const auto* record = reinterpret_cast<const Record*>(KvxSendMessage(window, getMsg, static_cast<WPARAM>(i), 0));
@@ -148,10 +153,12 @@ const Record* FindAt(HWND window, UINT countMsg, UINT getMsg, double lat, double
         double course = 0;
         const double distance =
             Haversine ? gc_distance_course(lat, lon, rLat, rLon, &course) : gc_distance(lat, lon, rLat, rLon);
-        if (distance < AtLimit)
-            return record;
+        if (distance < nearestDistance) {
+            nearest = record;
+            nearestDistance = distance;
+        }
     }
-    return nullptr;
+    return nearest;
 }
 
 const TAirportInfo* find_airport_at(HWND window, double lat, double lon)

@@ -56,12 +56,16 @@ char KindLetter(int kind)
     return 'X';  // top of climb, top of descent and the rest
 }
 
-// The ident without trailing blanks, control characters and bytes above 127;
+// An ident as one field of a line: a colon (or a double quote or a line
+// break) in it is written as a blank.
+std::string FieldText(const std::string& ident) { return separated_field_text(ident, ":"); }
+
+// The ident without trailing blanks and control characters;
 // "mark" when nothing is left.
 std::string LineIdent(const TLegRecord& leg)
 {
     const std::string ident = rtrim_text(leg_ident_text(leg));
-    return ident.empty() ? "mark" : ident;
+    return ident.empty() ? "mark" : FieldText(ident);
 }
 
 // Altitudes are compared in whole feet, the fraction cut towards zero.
@@ -88,8 +92,8 @@ int32_t Export(HWND window, const char* fileName, TModuleRecord* record, const c
     TExportFile file(fileName);
     int error = file.Create();
     if (!error)
-        error = file.Printf("%s:%s:%d\n", FixedString(legs.front().szId).c_str(),
-                            FixedString(legs.back().szId).c_str(), static_cast<int>(cruiseSpeed));
+        error = file.Printf("%s:%s:%d\n", FieldText(FixedString(legs.front().szId)).c_str(),
+                            FieldText(FixedString(legs.back().szId)).c_str(), static_cast<int>(cruiseSpeed));
     // The departure stands in the header only.
     for (size_t i = 1; !error && i < legs.size(); ++i) {
         const TLegRecord& leg = legs[i];
@@ -150,9 +154,13 @@ int find_airport_by_ident(HWND window, const std::string& ident, int count)
 }
 
 // The leg of one waypoint line: the navaid of its kind letter near its
-// position, or a user waypoint. Letters other than A, N, V, I and X add nothing.
+// position, or a user waypoint. Letters other than A, N, V, I and X add
+// nothing, and neither does a point named as the plan's climb and descent
+// points are (the export writes them; the recalculation puts them back).
 void AddWaypoint(HWND window, const TSbpWaypoint& w)
 {
+    if (IsComputedLegIdent(w.Ident))
+        return;
     const char* ident = w.Ident.c_str();
     TLegRecord leg;
     bool found = false;

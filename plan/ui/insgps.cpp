@@ -133,7 +133,9 @@ bool ExecuteInsertGps(QWidget* Owner, TCustomIniFile& Store, long double PresetL
     r.Kind = form.grpKind->ItemIndex() == gkFix ? gkFix : gkIntersection;
     r.Latitude = form.Latitude;
     r.Longitude = form.Longitude;
-    r.Ident = form.edtIcaoId->text().trimmed().left(r.Kind == gkFix ? kMaxFixIdent : kMaxIntersectionIdent).toStdString();
+    // The OK handler has made sure Windows-1252 holds the ident.
+    TypedIdentToCp1252(form.edtIcaoId->text().toStdString(), r.Kind == gkFix ? kMaxFixIdent : kMaxIntersectionIdent,
+                       r.Ident);
     r.UseRegion = form.chkUseRegion->isChecked();
     r.Region = form.cmbRegions->currentText().toStdString();
     SaveInsertGps(Store, {r.Kind, r.UseRegion});

@@ -44,7 +44,7 @@ struct TInsertGpsResult {
     int Kind = 0;  // TGpsFixKind
     long double Latitude = 0;
     long double Longitude = 0;
-    std::string Ident;  // trimmed, at most 5 (intersection) or 7 (fix) characters
+    std::string Ident;  // Windows-1252, trimmed, at most 5 (intersection) or 7 (fix) characters
     bool UseRegion = false;
     std::string Region;  // the chosen region text (empty when none)
 };

@@ -60,10 +60,17 @@ void TfrmInsertVorRadial::FormCreate()
 void TfrmInsertVorRadial::FormCloseQuery(int Result, bool& CanClose)
 {
     CanClose = true;
-    if (Result == QDialog::Accepted && edtIcaoId->text().trimmed().isEmpty()) {
+    if (Result != QDialog::Accepted)
+        return;
+    std::string ident;
+    if (edtIcaoId->text().trimmed().isEmpty()) {
         CanClose = false;
         edtIcaoId->setFocus();
         ShowErrorBoxFmt("%s field may not be empty", {"Icao Id"});
+    } else if (!TypedIdentToCp1252(edtIcaoId->text().toStdString(), kMaxFixIdent, ident)) {
+        CanClose = false;
+        edtIcaoId->setFocus();
+        ShowErrorBoxFmt("%s field may hold only characters of the Windows-1252 code page", {"Icao Id"});
     }
 }
 
@@ -89,6 +96,7 @@ bool ExecuteInsertVorRadial(QWidget* Owner, TCustomIniFile& Store, TVorRadialRes
     SaveVorRadial(Store, values);
     Result.Distance = values.Distance;
     Result.Radial = values.Radial;
-    Result.Ident = form.edtIcaoId->text().trimmed().left(kMaxFixIdent).toStdString();
+    // FormCloseQuery has made sure Windows-1252 holds the ident.
+    TypedIdentToCp1252(form.edtIcaoId->text().toStdString(), kMaxFixIdent, Result.Ident);
     return true;
 }

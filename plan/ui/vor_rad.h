@@ -33,7 +33,7 @@ private:
 struct TVorRadialResult {
     long double Distance = 0;  // NM
     long double Radial = 0;    // degrees
-    std::string Ident;         // trimmed, at most 7 characters
+    std::string Ident;         // Windows-1252, trimmed, at most 7 characters
 };
 
 // Presets distance and radial from the store; on OK stores them and returns

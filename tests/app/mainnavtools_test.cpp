@@ -59,6 +59,10 @@ TEST_F(MainNavTools, InsertGpsAddsIntersectionOrFix)
         {"intersection with region", 0, true, "ABCDEFGHI", "ABCDE", 839},
         {"intersection without region", 0, false, "ABCDEFGHI", "ABCDE", 0},
         {"user waypoint", 1, true, "ABCDEFGHI", "ABCDEFG", 0},
+        // Idents go into the database in Windows-1252, five or seven letters.
+        {"accented intersection", 0, false, "\u00C9T\u00C9\u00C0\u00D6\u00DC\u00C8", "\xC9T\xC9\xC0\xD6", 0},
+        {"accented user waypoint", 1, false, "\u00C9T\u00C9\u00C0\u00D6\u00DC\u00C8",
+         "\xC9T\xC9\xC0\xD6\xDC\xC8", 0},
     };
     auto w = Start();
     for (const Case& c : cases) {

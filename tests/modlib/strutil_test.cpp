@@ -10,14 +10,17 @@
 
 TEST(Trim, RightAndLeft)
 {
-    // rtrim drops trailing bytes <= 32 as signed bytes (so also 0x80..0xFF);
-    // ltrim drops leading bytes outside 33..127.
+    // rtrim drops trailing bytes 0..32 and keeps the letters of the code page
+    // above 127; ltrim drops leading bytes outside 33..127.
     struct Case { const char* name; const char* in; const char* right; const char* left; };
     const Case cases[] = {
         {"empty", "", "", ""},
         {"blanks only", "   ", "", ""},
         {"blanks and tabs", "\t ab c \t", "\t ab c", "ab c \t"},
-        {"high bytes", "\xA0" "x\xE9", "\xA0" "x", "x\xE9"},
+        {"high bytes", "\xA0" "x\xE9", "\xA0" "x\xE9", "x\xE9"},
+        {"accented last letters", "\xC9T\xC9  ", "\xC9T\xC9", "T\xC9  "},
+        {"every byte from 0x80 up stays", "a\x80\xFF\x01", "a\x80\xFF", "a\x80\xFF\x01"},
+        {"control characters", "ab\x1F\r\n", "ab", "ab\x1F\r\n"},
         {"DEL is kept", "\x7F" "a\x7F", "\x7F" "a\x7F", "\x7F" "a\x7F"},
         {"nothing to trim", "KSEA", "KSEA", "KSEA"},
     };

@@ -113,6 +113,8 @@ TEST_F(DialogExports, GpsPlanVariants)
         {"not a number means FS2004, changed to FS2002", "gps_edges.txt", "two", Fs2004, Fs2002,
          "pofs9gps/gps_edges_fs2002.pln", "2"},
         {"cancelled: the setting stays", "egll_lfpg.txt", "2", Fs2002, Cancel, nullptr, "2"},
+        {"commas, quotes and accented last letters", "awkward_texts.txt", "1", Fs2004, Fs2004,
+         "pofs9gps/awkward_texts_fs2004.pln", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +211,29 @@ TEST_F(DialogExports, HtmlPageWithEmbeddedOrSeparateStyles)
         EXPECT_EQ(Ini("POWEBPAGE", "ExportCss"), c.check ? "1" : "0");
         EXPECT_EQ(Ini("POWEBPAGE", "LastPath"), out.Path() + "/");
     }
+}
+
+// Windows-1252 letters at the end of the idents and names of the two
+// airports stay on the page: in its title, the heading table and the
+// dialog's caption.
+TEST_F(DialogExports, HtmlPageKeepsAccentedLastLetters)
+{
+    LoadPlan("awkward_texts.txt");
+    WriteModulesIni("[POWEBPAGE]\r\nExportCss=1\r\n");
+    TDialogAnswers dialogs([&](QDialog& d) { Press(d, IDOK); });
+    TScriptedMessageBoxes boxes;
+    const std::string page = out.File("accents.html");
+
+    EXPECT_EQ(TModuleRun("powebpage").Export(host, page).Result, MODULE_CANCELLED);
+
+    EXPECT_EQ(dialogs.Captions, std::vector<std::string>{"HTML Export - \u00C9T\u00C9 to BR\u00C9"});
+    const std::string text = ReadFileText(page);
+    for (const std::string row : {
+             "<title>KVX Flight Plan: Caf\xE9 \xE9t\xE9 to Pr\xE9 Ferr\xE9</title>\n",
+             "<td class=Header width=\"50%\">Departure: <b><i>\xC9T\xC9 (Caf\xE9 \xE9t\xE9)</i></b></td>\n",
+             "<td class=Header width=\"50%\">Destination: <b><i>BR\xC9 (Pr\xE9 Ferr\xE9)</i></b></td>\n",
+         })
+        EXPECT_NE(text.find(row), std::string::npos) << row;
 }
 
 TEST_F(DialogExports, HtmlPageCancelledOrNotSaved)

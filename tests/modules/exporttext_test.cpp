@@ -72,3 +72,32 @@ TEST(ExportText, CoordinateTexts)
         EXPECT_EQ(c.text, c.expected);
     }
 }
+
+// A text as one field of a line: without quoting its separators, double
+// quotes and line breaks become blanks; with quoting its double quotes are
+// doubled, and the spreadsheet style quotes only a text that needs it.
+TEST(ExportText, FieldTexts)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"bar format", separated_field_text("A:B|C", "|"), "A:B C"},
+        {"colon format", separated_field_text("A:B|C", ":"), "A B|C"},
+        {"comma format, quote too", separated_field_text("X,Y\"Z", ","), "X Y Z"},
+        {"line breaks", separated_field_text("A\r\nB", ","), "A  B"},
+        {"nothing to blank", separated_field_text("Caf\xE9 \xE9t\xE9", ","), "Caf\xE9 \xE9t\xE9"},
+        {"quoted", quoted_field_text("Say \"Hi\""), "\"Say \"\"Hi\"\"\""},
+        {"quoted empty", quoted_field_text(""), "\"\""},
+        {"csv plain", csv_field_text("A;B", ','), "A;B"},
+        {"csv separator", csv_field_text("A,B", ','), "\"A,B\""},
+        {"csv quote", csv_field_text("A\"B", ';'), "\"A\"\"B\""},
+        {"csv line break", csv_field_text("A\nB", ';'), "\"A\nB\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, c.expected);
+    }
+}

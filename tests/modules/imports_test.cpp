@@ -113,6 +113,33 @@ TEST_F(Imports, ExportedPlansComeBack)
     EXPECT_DOUBLE_EQ(Leg(3).nLonX, 0.0);
 }
 
+// The plan's computed climb and descent points are written as waypoints
+// (Level-D) or as lines of the letter X (SquawkBox). Read back they are
+// left out: the recalculation after the import puts them where the plan
+// needs them, so kept they would come twice, with legs of no length between.
+TEST_F(Imports, ComputedPointsAreNotReadBack)
+{
+    struct Case {
+        const char* module;
+        TLegs legs;
+    };
+    const Case cases[] = {
+        {"polvl767", {"4 EGLL", "3 OCK", "13 BOGNA", "1 XY", "4 LFPG"}},
+        {"posqbold", {"4 EGLL", "3 OCK", "9 BOGNA", "1 XY", "4 LFPG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        host.LoadPlan(ReadFixturePlan("computed_points.txt"));
+        TScriptedMessageBoxes boxes;
+        const std::string file = out.File(std::string("computed.") + c.module);
+        ASSERT_EQ(TModuleRun(c.module).Export(host, file).Result, MODULE_OK);
+        ASSERT_NE(ReadFileText(file).find("T.O.C"), std::string::npos);
+
+        EXPECT_EQ(Import(c.module, file).Result, MODULE_OK);
+        EXPECT_EQ(LegKindsAndIdents(host), c.legs);
+    }
+}
+
 // Listed for import, a module offers the folder of its last import; listed
 // for export, that of its last export.
 TEST_F(Imports, ListedWithTheFolderOfTheirKind)
@@ -354,6 +381,29 @@ TEST_F(Imports, FsNavigatorPlans)
     TScriptedMessageBoxes boxes;
     EXPECT_EQ(Import("ponavig4", out.File("missing.fsn")).Result, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Each point becomes the navaid of its kind nearest to it, not the first
+// of the list within reach: here another one, first in the list, lies about
+// 2.5 km from every point, the right one half a kilometre.
+TEST_F(Imports, FsNavigatorTakesTheNearestNavaid)
+{
+    TNavaidLayers& l = host.Layers;
+    // The navaid world's BOGNA, OCK, XY and EGLL come first in their lists.
+    l.Add<TGpsObject>(l.Gps, GpsRec("ZOHOM", "EG", 51.03, 0.0));
+    l.Add<TVorObject>(l.Vor, VorRec("WOD", "EG", 51.33, -0.4453125, 113'000'000, "WOODLEY"));
+    l.Add<TNdbObject>(l.Ndb, NdbRec("ZZ", "LF", 49.78, -1.75, 400, "ZULU"));
+    AddTestAirport(host, AirportRec("EGWU", 51.495, -0.46875, "Northolt"));
+    const std::string file = out.File("nearest.fsn");
+    WriteFileText(file, FsnFile({
+                            Point(fpIntersection, 51.025, 0.0),   // BOGNA 2.8 km, ZOHOM 0.6 km
+                            Point(fpVor, 51.325, -0.4453125),     // OCK 2.3 km, WOD 0.6 km
+                            Point(fpNdb, 49.775, -1.75),          // XY 2.8 km, ZZ 0.6 km
+                            Point(fpAirport, 51.49, -0.46875),    // EGLL 2.4 km, EGWU 0.6 km
+                        }));
+
+    ASSERT_EQ(Import("ponavig4", file).Result, MODULE_OK);
+    EXPECT_EQ(LegKindsAndIdents(host), (TLegs{"9 ZOHOM", "3 WOD", "1 ZZ", "4 EGWU"}));
 }
 
 // ---- The order of the host's airports ----------------------------------------------------------

@@ -94,7 +94,10 @@ inline const std::map<std::string, TNumberField>& NumberFields()
     return fields;
 }
 
-// Splits "name=value" pairs; a value in double quotes may hold blanks.
+// Splits "name=value" pairs; a value in double quotes may hold blanks, and
+// there a backslash writes the byte after it (\" a double quote, \\ a
+// backslash) or, as \xHH, the byte of two hexadecimal digits (a letter of
+// Windows-1252, say).
 inline bool NextPair(std::istream& In, std::string& Name, std::string& Value)
 {
     In >> std::ws;
@@ -107,8 +110,15 @@ inline bool NextPair(std::istream& In, std::string& Name, std::string& Value)
         return false;
     if (In.peek() == '"') {
         In.get(c);
-        while (In.get(c) && c != '"')
+        while (In.get(c) && c != '"') {
+            if (c == '\\' && In.get(c) && c == 'x') {
+                char hex[3] = {};
+                In.get(hex[0]);
+                In.get(hex[1]);
+                c = static_cast<char>(std::stoi(hex, nullptr, 16));
+            }
             Value += c;
+        }
     } else {
         In >> Value;
     }

@@ -117,6 +117,19 @@ const TGoldenCase GoldenFiles[] = {
     {"poinsnav", "two_airports.txt", "poinsnav/two_airports.awc"},
     {"pomcp", "southwest.txt", "pomcp/southwest.rte"},
     {"poabacus", "southwest.txt", "poabacus/southwest.fps"},
+    // Idents and names holding the formats' separators and double quotes,
+    // and Windows-1252 letters at their ends: every field stays whole and
+    // in its place, no letter is cut off.
+    {"pofmcvas", "awkward_texts.txt", "pofmcvas/awkward_texts.fmc"},
+    {"polvl767", "awkward_texts.txt", "polvl767/awkward_texts.rte"},
+    {"posqbold", "awkward_texts.txt", "posqbold/awkward_texts.sbp"},
+    {"poatoc", "awkward_texts.txt", "poatoc/awkward_texts.FSB"},
+    {"poacsnav", "awkward_texts.txt", "poacsnav/awkward_texts.prg"},
+    {"pocomma", "awkward_texts.txt", "pocomma/awkward_texts.txt"},
+    {"poexcel", "awkward_texts.txt", "poexcel/awkward_texts.csv"},
+    {"poxpgps", "awkward_texts.txt", "poxpgps/awkward_texts.txt"},
+    {"pojumbo", "awkward_texts.txt", "pojumbo/awkward_texts.fltplan"},
+    {"poabacus", "awkward_texts.txt", "poabacus/awkward_texts.fps"},
 };
 
 // A plan the module refuses with a box before it creates any file.

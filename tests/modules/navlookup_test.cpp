@@ -123,6 +123,50 @@ TEST(NavLookupDuplicates, NearRecordFoundWhereverTheSearchLands)
     }
 }
 
+// Intersections the user inserts join the host's layer at its end, after
+// the sorted ones a database gives. The window still hands the list out in
+// ascending ident order, so the halving search finds them, and the
+// database's own intersections stay found too.
+TEST_F(NavLookup, InsertedIntersectionsAreFound)
+{
+    TNavaidLayers& l = host.Layers;
+    l.Add<TGpsObject>(l.Gps, GpsRec("AAAAA", "EG", 52.0, 1.0));
+    l.Add<TGpsObject>(l.Gps, GpsRec("MMMMM", "EG", 53.0, 1.0));
+    l.Add<TGpsObject>(l.Gps, GpsRec("BOGNA", "ED", 10.0, 10.0));  // a second BOGNA, far from the first
+    const HWND w = host.Handle();
+
+    const int count = static_cast<int>(KvxSendMessage(w, WM_KVX_GET_GPS_COUNT, 0, 0));
+    ASSERT_EQ(count, 5);
+    std::string previous;
+    for (int i = 0; i < count; ++i) {
+        const auto* node = reinterpret_cast<const TGpsNode*>(KvxSendMessage(w, WM_KVX_GET_GPS, i, 0));
+        ASSERT_NE(node, nullptr);
+        EXPECT_LE(previous, node->GetIdent()) << "at " << i;
+        previous = node->GetIdent();
+    }
+
+    struct Case {
+        const char* name;
+        const char* ident;
+        double lat, lon;
+    };
+    const Case cases[] = {
+        {"inserted, sorting first", "AAAAA", 52.0, 1.0},
+        {"inserted, sorting between", "MMMMM", 53.0, 1.0},
+        {"inserted under an ident the database has", "BOGNA", 10.0, 10.0},
+        {"the database's own of that ident", "BOGNA", 51.0, -0.1},
+        {"the database's own, sorting after the inserted ones", "KONAN", 51.3, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGpsNode* node = find_gps_near(w, c.ident, c.lat, c.lon);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetIdent(), c.ident);
+        EXPECT_NEAR(Degrees(node->Lat), c.lat, 1e-6);
+        EXPECT_NEAR(Degrees(node->Lon), c.lon, 1e-6);
+    }
+}
+
 TEST_F(NavLookup, WindowSearchByCopyData)
 {
     const HWND w = host.Handle();

@@ -7,6 +7,7 @@
 
 #include "core/kvxstore.h"
 #include "dlgtest.h"
+#include "plan/plandlgs.h"
 #include "plan/ui/dlgctrls.h"
 #include "plan/ui/insgps.h"
 #include "platform/msgbox.h"
@@ -83,6 +84,54 @@ TEST(frmInsertGps, BadCoordinatesAndEmptyIdentKeepTheDialogOpen)
     EXPECT_EQ(boxes.Count(), 3u);
     EXPECT_NEAR(static_cast<double>(form.Latitude), 47.5, 1e-9);
     EXPECT_NEAR(static_cast<double>(form.Longitude), 8.5, 1e-9);
+}
+
+// The database keeps idents in Windows-1252, one byte a letter: an ident
+// is cut to its 5 or 7 letters after the conversion, and one the code page
+// cannot hold is refused.
+TEST(frmInsertGps, IdentsInWindows1252)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* typed;   // UTF-8
+        const char* stored;  // Windows-1252; nullptr: refused
+    };
+    const Case cases[] = {
+        {"accented intersection, cut to five letters", gkIntersection, " \u00C9T\u00C9\u00C0\u00D6\u00DC",
+         "\xC9T\xC9\xC0\xD6"},
+        {"accented fix, all seven letters", gkFix, "\u00C9T\u00C9\u00C0\u00D6\u00DC\u00C8",
+         "\xC9T\xC9\xC0\xD6\xDC\xC8"},
+        {"euro sign and curly quote of the code page", gkFix, "\u20AC\u2019A", "\x80\x92" "A"},
+        {"letters the code page has not", gkFix, "\u6771\u4EAC", nullptr},
+        {"one such letter among others", gkIntersection, "AB\u0141C", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EraseSections({"frmInsertGps"});
+        TScriptedMessageBoxes boxes;
+        TModalAnswer answer([&c](QDialog& d) {
+            d.findChild<QLineEdit*>("edtLatitude")->setText("47.5");
+            d.findChild<QLineEdit*>("edtLongitude")->setText("8.5");
+            d.findChild<QLineEdit*>("edtIcaoId")->setText(QString::fromUtf8(c.typed));
+            d.findChild<TRadioGroup*>("grpKind")->SetItemIndex(c.kind);
+            const int pressed = Press(d, d.findChild<QPushButton*>("btnOk"));
+            return pressed == kStillOpen ? Press(d, d.findChild<QPushButton*>("btnCancel")) : pressed;
+        });
+        TInsertGpsResult r;
+        TDataStore store;
+        const bool accepted = ExecuteInsertGps(nullptr, store, 0, 0, false, {}, r);
+        if (c.stored) {
+            ASSERT_TRUE(accepted);
+            EXPECT_EQ(r.Ident, c.stored);
+            EXPECT_EQ(boxes.Count(), 0u);
+        } else {
+            EXPECT_FALSE(accepted);
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().Text, "Field may hold only characters of the Windows-1252 code page");
+            EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
+        }
+    }
 }
 
 TEST(frmInsertGps, RegionBoxOnlyForIntersections)

@@ -51,6 +51,29 @@ TEST(frmInsertVorRadial, RefusesOkWithoutIdentThenStoresDistanceAndRadial)
     EXPECT_NEAR(store.ReadFloat("frmInsertVorRadial", "edtRadial", 0), 270, 1e-9);
 }
 
+// The ident is kept in Windows-1252, cut to seven letters after the
+// conversion; one the code page cannot hold is refused like an empty one.
+TEST(frmInsertVorRadial, IdentInWindows1252)
+{
+    TScriptedMessageBoxes boxes;
+    TModalAnswer answer([&boxes](QDialog& d) {
+        auto* id = d.findChild<QLineEdit*>("edtIcaoId");
+        auto* ok = d.findChild<QPushButton*>("btnOk");
+        id->setText(QString::fromUtf8("\u6771\u4EAC"));
+        EXPECT_EQ(Press(d, ok), kStillOpen);
+        EXPECT_EQ(boxes.Last().Text, "Icao Id field may hold only characters of the Windows-1252 code page");
+        EXPECT_EQ(boxes.Last().Flags, MB_OK | MB_ICONERROR);
+
+        id->setText(QString::fromUtf8("\u00C9T\u00C9\u00C0\u00D6\u00DC\u00C8"));
+        return Press(d, ok);
+    });
+    TVorRadialResult r;
+    TDataStore store;
+    ASSERT_TRUE(ExecuteInsertVorRadial(nullptr, store, r));
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(r.Ident, "\xC9T\xC9\xC0\xD6\xDC\xC8");
+}
+
 TEST(frmInsertVorRadial, CancelClosesWithoutIdentAndKeepsTheSettings)
 {
     EraseSections({"frmInsertVorRadial"});
