@@ -498,23 +498,30 @@ void TIpcForm::PaintBoxPaint()
     PaintBox->update();
 }
 
-void TIpcForm::DrawLabelValue(QPainter& P, const std::string& Label, const std::string& Value, int Y, int X)
+void TIpcForm::DrawLabelValue(QPainter& P, const std::string& Label, const std::string& Value, int Y, int X,
+                              int Width)
 {
     P.setFont(LabelFont());
     P.setPen(ColorToQColor(kPanelCyan));
     const int h = P.fontMetrics().height();
-    P.drawText(QRect(X, Y, 90, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, Q(Label));
-    P.setFont(GaugeFont());
+    P.drawText(QRect(X, Y, Width, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, Q(Label));
+    // A value wider than its room is drawn smaller until it fits, so it
+    // never runs into the value beside it.
+    const QString value = Q(Value);
+    QFont font = GaugeFont();
+    while (font.pixelSize() > 6 && QFontMetrics(font, P.device()).horizontalAdvance(value) > Width)
+        font.setPixelSize(font.pixelSize() - 1);
+    P.setFont(font);
     P.setPen(ColorToQColor(kPanelGreen));
-    P.drawText(QRect(X, Y + h, 90, P.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-               Q(Value));
+    P.drawText(QRect(X, Y + h, Width, P.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop, value);
     P.setFont(LabelFont());
 }
 
 void TIpcForm::DrawCells(QPainter& P, const std::vector<TPanelCell>& Cells)
 {
-    for (const TPanelCell& c : Cells)
-        DrawLabelValue(P, c.Label, c.Value, c.Y, c.X);
+    const std::vector<int> widths = CellWidths(Cells, bitmap_.width());
+    for (size_t i = 0; i < Cells.size(); ++i)
+        DrawLabelValue(P, Cells[i].Label, Cells[i].Value, Cells[i].Y, Cells[i].X, widths[i]);
 }
 
 void TIpcForm::PaintInfo1Page(QPainter& P)

@@ -132,7 +132,7 @@ protected:
 private:
     void SelectPage(int Page, bool Chrono, bool Assistant);
     void StartMove();
-    void DrawLabelValue(QPainter& P, const std::string& Label, const std::string& Value, int Y, int X);
+    void DrawLabelValue(QPainter& P, const std::string& Label, const std::string& Value, int Y, int X, int Width);
     void DrawCells(QPainter& P, const std::vector<TPanelCell>& Cells);
     void PaintInfo1Page(QPainter& P);
     void PaintInfo2Page(QPainter& P);

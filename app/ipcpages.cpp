@@ -110,6 +110,20 @@ std::string FormatZone(int32_t OffsetSeconds)
     return n == 0 ? " 0" : Fmt("%d", n);
 }
 
+std::vector<int> CellWidths(const std::vector<TPanelCell>& Cells, int PanelWidth)
+{
+    std::vector<int> widths;
+    widths.reserve(Cells.size());
+    for (const TPanelCell& c : Cells) {
+        int right = PanelWidth;
+        for (const TPanelCell& other : Cells)
+            if (other.Y == c.Y && other.X > c.X)
+                right = std::min(right, other.X - kPanelCellGap);
+        widths.push_back(std::max(right - c.X, 0));
+    }
+    return widths;
+}
+
 std::vector<TPanelCell> Info1Cells(const TSimSampleRecord& S)
 {
     const int t = S.LocalTime;

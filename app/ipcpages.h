@@ -46,6 +46,12 @@ std::string FormatGpsTime(double Seconds);
 // seconds (UTC minus local), "+2", " 0" or "-5".
 std::string FormatZone(int32_t OffsetSeconds);
 
+// The room, in pixels, for each cell's value on a panel PanelWidth pixels
+// wide: up to the next cell to its right on the same row less a gap of
+// kPanelCellGap, or to the panel's right edge.
+inline constexpr int kPanelCellGap = 4;
+std::vector<int> CellWidths(const std::vector<TPanelCell>& Cells, int PanelWidth);
+
 std::vector<TPanelCell> Info1Cells(const TSimSampleRecord& S);
 std::vector<TPanelCell> Info2Cells(const TSimSampleRecord& S);
 std::vector<TPanelCell> GpsCells(const TSimSampleRecord& S);

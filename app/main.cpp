@@ -205,6 +205,7 @@ TfrmKvxMain::TfrmKvxMain(QWidget* parent) : QMainWindow(parent)
 
     // Steps 17 to 21.
     FZoomWindowMode = false;
+    StartAtMapCentre();
     setAcceptDrops(true);
 
     // Step 22: the start-up database; a damaged file is reported by the loader.
@@ -551,8 +552,21 @@ void TfrmKvxMain::FormShow()
             FVersionCheckDue = false;
         }
         ShowOriginCenter();
+        // The projection, the view and the map's size are final only now.
+        StartAtMapCentre();
     }
     ShowMapScale();
+}
+
+void TfrmKvxMain::StartAtMapCentre()
+{
+    // Until the first click on the map, the map's "last point" is the pixel
+    // under which the map's rotation centre lies, so a command that starts
+    // from it (Insert GPS) starts from the middle of the view.
+    if (!mouse_)
+        return;
+    const TScreenPoint origin = Map->GetOrigin();
+    mouse_->SetLastMapPoint(QPoint(origin.X, origin.Y));
 }
 
 // ---------------------------------------------------------------------------

@@ -212,12 +212,15 @@ public:
     TAirportLayer* AirportLayer() const { return FAirportLayer; }
     TGlobeLayer* IlsLayer() const { return FIlsLayer; }
     TGlobeLayer* MarkerLayer() const { return FMarkerLayer; }
+    TGlobeLayer* ApronLayer() const { return FApronLayer; }
+    TGlobeLayer* TaxiwayLayer() const { return FTaxiwayLayer; }
     TFlightPlanPresenter* PlanPresenter() const { return FPlanPresenter; }
 
     // ---- life cycle
     // The first show's work (projection, altitude mode, version rule, plan
     // details); every show refreshes the scale read-out.
     void FormShow();
+    void StartAtMapCentre();
     void LoadSettings();
     void SaveSettings();
     // The four docked panels with the view actions that show them.
@@ -498,7 +501,6 @@ public:
     TBarLayout BarLayout() const;
     const TBarLayout& DesignedBarLayout() const { return designedBars_; }
     // The commands that have no handler yet and stay disabled, by name.
-    const std::vector<std::string>& NotBuiltCommands() const { return notBuilt_; }
     void ApplyBarLayout(const TBarLayout& Layout);
     // What's this: the help mode over the help contexts of the window.
     void ActionWhatsThisExecute();
@@ -690,7 +692,6 @@ private:
     QActionGroup* grpLatLon_ = nullptr;
     std::vector<QToolBar*> toolBars_;
     TBarLayout designedBars_;
-    std::vector<std::string> notBuilt_;
     // The commands of each bar, the hidden ones too; the bars' visibility
     // is read from the bars themselves.
     TBarLayout barLayout_;

@@ -91,7 +91,7 @@ void TfrmKvxMain::CreateMapMenu()
         "", "ActionCenterOn", "ActionZoomIn", "ActionZoomOut",
         "ActionZoomAll", "ActionZoomWindow", "ActionZoomBack", "", "ActionRotateLeft", "ActionRotateRight",
         "ActionRotateTop", "ActionRotateBottom", "ActionRotateReset", "", "ActionMapLayers", "ActionViewFullScreen",
-        "", "ActionViewDatabase", "ActionFindDatabase"};
+        "", "ActionViewDatabase", "ActionFindDatabase", "", "ActionInsertVorRadial", "ActionInsertGpsFix"};
     for (const char* name : names) {
         if (*name == '\0')
             popMap->addSeparator();

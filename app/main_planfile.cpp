@@ -118,10 +118,10 @@ void TfrmKvxMain::fpMruClick(const std::string& FileName)
 {
     if (QuerySavePlan() == IDCANCEL)
         return;
-    // An entry that does not open keeps its place: the reader has said why.
-    if (FFlightPlan->LoadFromFile(FileName, pokOwnPlan) != 0)
-        return;
-    PlanFileOpened(FileName, pokOwnPlan);
+    // The reader reports a file that does not open; its entry still moves
+    // to the top, as an opened one does.
+    if (FFlightPlan->LoadFromFile(FileName, pokOwnPlan) == 0)
+        PlanFileOpened(FileName, pokOwnPlan);
     fpMru.Add(FileName);
     RefreshMruMenus();
 }

@@ -330,7 +330,7 @@ TDepartureChoice TfrmKvxMain::AskDeparturePosition(const IPlanNavaidLookup& Look
                                                    const std::vector<TLegRecord>& Legs)
 {
     ReleaseServiceStore();
-    return ::AskDeparturePosition(this, Lookup, Legs);
+    return ::AskDeparturePosition(this, Lookup, Legs, [this](int Context) { ShowHelpContext(Context); });
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "plan/ui/navloglist.h"
 #include "plan/ui/plnopt.h"
 #include "map/zoomlist.h"
+#include "navdbtools/ui/kindicons.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/savefile.h"
@@ -251,6 +252,10 @@ void TfrmKvxMain::CreateComponents()
     planLayout->setSpacing(0);
     lstPlan = new TNavLogList(planBox);
     lstPlan->setObjectName("lstPlan");
+    // By image index of the leg kinds (NavLogImage): NDB, VOR, intersection,
+    // fix, airport, victor airway, jet route.
+    lstPlan->SetImages({NavKindIcon(kcNdb), NavKindIcon(kcVor), NavKindIcon(kcGps), NavKindIcon(kcFix),
+                        NavKindIcon(kcAirport), NavKindIcon(kcVictorAirway), NavKindIcon(kcJetRoute)});
     planLayout->addWidget(lstPlan, 1);
     planLayout->addWidget(CreatePlanDetailsPanel(planBox));
     PlanDockPanel->setWidget(planBox);
@@ -401,8 +406,7 @@ void TfrmKvxMain::CreateMenus()
     add(file, {"ActionDbWiz", "ActionOpenDataBase", "ActionSaveDataBase"});
     mnuRecentDatabases = file->addMenu("Recent &databases");
     mnuRecentDatabases->setObjectName("mruDb");
-    add(file, {"", "ActionPrint", "ActionPrintPreview", "ActionPrinterSetup", "", "ActionExportview",
-               "ActionCopyClip", "", "ActionExit"});
+    add(file, {"", "ActionPrint", "ActionPrintPreview", "ActionPrinterSetup", "", "ActionExit"});
 
     QMenu* view = top("ActionView");
     QMenu* navaids = menu(view, "ActionNavaids");
@@ -411,7 +415,8 @@ void TfrmKvxMain::CreateMenus()
                   "ActionViewVictor", "ActionViewCenters", "", "ActionLargeSymbols", "ActionFlightPlanOnly",
                   "ActionShowIcaoId", "ActionViewFreq"});
     add(view, {"ActionViewStatusBar", "ActionViewToolbars", "", "ActionViewMapLayers", "ActionViewFlightPlanPanel",
-               "ActionViewCurrentNavPanel", "ActionViewDpStarExplorer", "", "ActionViewFullScreen"});
+               "ActionViewCurrentNavPanel", "ActionViewDpStarExplorer", "", "ActionViewFullScreen", "",
+               "ActionExportview", "ActionCopyClip"});
     QMenu* zoom = menu(view, "ActionZoom");
     add(zoom, {"ActionZoomIn", "ActionZoomOut", "ActionZoomAll", "ActionZoomWindow", "ActionZoomBack"});
     QMenu* look = menu(view, "ActionLookAndFeel");
@@ -447,7 +452,7 @@ void TfrmKvxMain::CreateMenus()
     add(plan, {"ActionProfile", "ActionTimeOfArrival", "ActionFpWizard"});
 
     QMenu* database = top("ActionDatabase");
-    add(database, {"ActionViewDatabase", "ActionFindDatabase", "", "ActionInsertVorRadial", "ActionInsertGpsFix"});
+    add(database, {"ActionViewDatabase", "ActionFindDatabase"});
 
     QMenu* map = top("ActionMap");
     add(map, {"ActionMapLayers", "ActionCenterOn", "ActionTextured", "ActionMapTransparent", "ActionShadow"});
@@ -463,7 +468,7 @@ void TfrmKvxMain::CreateMenus()
                  "ActionRotateZLeft", "ActionRotateZRight", "ActionRotateReset"});
 
     QMenu* tools = top("ActionTools");
-    add(tools, {"ActionCalculator"});
+    add(tools, {"ActionCalculator", "", "ActionInsertVorRadial", "ActionInsertGpsFix", ""});
     QMenu* options = menu(tools, "ActionOptions");
     QMenu* colors = menu(options, "ActionColors");
     add(colors, {"ActionColorsSetup", "ActionResetColors"});
@@ -493,6 +498,7 @@ void TfrmKvxMain::CreateToolBars()
     bar("tbNavaids", "Navaids", {"ActionViewVor", "ActionViewNdb", "ActionViewIls", "ActionViewFixes", "ActionViewGps",
                                  "ActionViewMarkers", "ActionViewAirports", "ActionShowIcaoId", "ActionViewFreq"});
     bar("tbMap", "Map", {"ActionZoomIn", "ActionZoomOut", "ActionZoomAll"});
+    bar("tbIpc", "IPC", {"ActionTuneFrequency", "ActionIpcMoveTo", "ActionIpcGps"});
 }
 
 void TfrmKvxMain::RefreshMruMenus()
@@ -522,25 +528,13 @@ void TfrmKvxMain::RefreshMruMenus()
 
 void TfrmKvxMain::ConnectActions()
 {
-    std::set<std::string> wired;
-    auto on = [this, &wired](const char* name, std::function<void()> handler) {
+    auto on = [this](const char* name, std::function<void()> handler) {
         connect(Action(name), &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-        wired.insert(name);
     };
-    auto onSelf = [this, &wired](const char* name, void (TfrmKvxMain::*handler)(QAction*)) {
+    auto onSelf = [this](const char* name, void (TfrmKvxMain::*handler)(QAction*)) {
         QAction* a = Action(name);
         connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
-        wired.insert(name);
     };
-
-    // Submenus keep their actions enabled.
-    for (const char* name : {"ActionFile", "ActionFlightPlan", "ActionView", "ActionNavaids", "ActionZoom",
-                             "ActionLookAndFeel", "ActionDatabase", "ActionMap", "ActionScrollBarsMenu", "ActionGrid",
-                             "ActionProjection", "ActionRotate", "ActionTools", "ActionOptions", "ActionColors",
-                             "ActionCoordinatesMode", "ActionConnection", "ActionLogBook", "ActionHelp",
-                             "ActionSendToPlan", "ActionLegs", "ActionAlternate", "ActionAltitudeMode", "ActionDpStar",
-                             "ActionAutoRoute", "ActionRecentPlans", "ActionTrackManager", "ActionSendToPlan2"})
-        wired.insert(name);
 
     on("ActionExit", [this] { close(); });
     on("ActionDbWiz", [this] { ActionDbWizExecute(); });
@@ -677,15 +671,6 @@ void TfrmKvxMain::ConnectActions()
     help->setShortcutContext(Qt::ApplicationShortcut);
     addAction(help);
     connect(help, &QAction::triggered, this, [this] { ShowHelpContext(10); });
-
-    // Everything not wired yet belongs to a later part of the program: it
-    // stays disabled and says so in the status bar.
-    for (const auto& [name, action] : actions_)
-        if (!wired.count(name) && action->actionGroup() == nullptr) {
-            action->setEnabled(false);
-            action->setStatusTip(action->statusTip() + " (not built yet)");
-            notBuilt_.push_back(name);
-        }
 }
 
 void TfrmKvxMain::UpdateActions()

@@ -797,9 +797,18 @@ bool TfrmKvxMain::SaveStartupDatabase()
 
 int TfrmKvxMain::LoadDatabaseFiles(const std::vector<std::string>& Files)
 {
+    // Every file is checked before the layers are emptied: when none of
+    // them would load, the database on the map stays as it was (each
+    // failing file has shown its error by then).
+    std::vector<std::string> readable;
+    for (const std::string& file : Files)
+        if (CheckNavDatabase(file) == 0)
+            readable.push_back(file);
+    if (readable.empty())
+        return 0;
     ClearNavDatabase();
     int loaded = 0;
-    for (const std::string& file : Files)
+    for (const std::string& file : readable)
         if (LoadNavDatabase(file, NavaidPresenters(), *FNavIndex, FRegions) == 0)
             ++loaded;
     TrimNavLayers();
@@ -821,16 +830,16 @@ bool TfrmKvxMain::QuerySaveDatabase()
 
 void TfrmKvxMain::DropFiles(const std::vector<std::string>& Files)
 {
-    if (!QuerySaveDatabase())
-        return;
+    // Files that hold no database are passed over; only a drop that could
+    // replace the database asks about saving it.
     std::vector<std::string> databases;
     for (const std::string& file : Files)
         if (GetContainerFileKind(file) == ckNavDatabase)
             databases.push_back(file);
-    if (databases.empty())
+    if (databases.empty() || !QuerySaveDatabase())
         return;
-    LoadDatabaseFiles(databases);
-    FDatabaseModified = false;
+    if (LoadDatabaseFiles(databases) > 0)
+        FDatabaseModified = false;
 }
 
 void TfrmKvxMain::mnuOpenClick()
@@ -844,40 +853,25 @@ void TfrmKvxMain::mnuOpenClick()
         return;
     repaint();
     const std::vector<std::string>& files = answer.Files;
-    ClearNavDatabase();
-    int loaded = 0;
-    for (const std::string& file : files) {
-        if (LoadNavDatabase(file, NavaidPresenters(), *FNavIndex, FRegions) == 0)
-            ++loaded;
+    for (const std::string& file : files)
         if (!mruDb.Contains(file))
             mruDb.Add(file);
-    }
     RefreshMruMenus();
     StoreDialogFolder("ActionOpenDataBase", files.front(), true);
-    TrimNavLayers();
-    if (FFlightPlan)
-        FFlightPlan->SetNavIndex(FNavIndex.get());
-    if (loaded > 0)
-        SaveStartupDatabase();
-    Map->Redraw();
-    FDatabaseModified = false;
+    if (LoadDatabaseFiles(files) > 0)
+        FDatabaseModified = false;
 }
 
 void TfrmKvxMain::mruDbClick(const std::string& FileName)
 {
     if (!QuerySaveDatabase())
         return;
-    ClearNavDatabase();
-    if (LoadNavDatabase(FileName, NavaidPresenters(), *FNavIndex, FRegions) == 0) {
-        TrimNavLayers();
-        SaveStartupDatabase();
-    }
+    const bool loaded = LoadDatabaseFiles({FileName}) > 0;
+    // The entry moves to the top even when its file has gone.
     mruDb.Add(FileName);
     RefreshMruMenus();
-    if (FFlightPlan)
-        FFlightPlan->SetNavIndex(FNavIndex.get());
-    Map->Redraw();
-    FDatabaseModified = false;
+    if (loaded)
+        FDatabaseModified = false;
 }
 
 void TfrmKvxMain::mnuSaveDatabaseClick()

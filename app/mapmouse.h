@@ -126,6 +126,7 @@ public:
     // ---- state
     // Pixel of the last press or release on the map.
     QPoint LastMapPoint() const { return lastMapPoint_; }
+    void SetLastMapPoint(QPoint Pixel) { lastMapPoint_ = Pixel; }
     bool Measuring() const { return measuring_; }
     const TGeoPoint& MeasureStart() const { return measureStart_; }
     const TGeoPoint& MeasureEnd() const { return measureEnd_; }

@@ -142,14 +142,22 @@ TfrmToolbars::TfrmToolbars(QWidget* Parent, TBarLayout Layout, TBarLayout Design
     setWindowTitle("Toolbars");
     auto* grid = new QGridLayout(this);
 
-    grid->addWidget(new QLabel("Tool&bars:", this), 0, 0);
+    // Each label's mnemonic moves the focus to its list; a label without a
+    // buddy would show its '&' as it is.
+    auto* barsLabel = new QLabel("Tool&bars:", this);
+    barsLabel->setObjectName("lblBars");
+    grid->addWidget(barsLabel, 0, 0);
     lstBars = new QListWidget(this);
     lstBars->setObjectName("lstBars");
+    barsLabel->setBuddy(lstBars);
     grid->addWidget(lstBars, 1, 0, 4, 1);
 
-    grid->addWidget(new QLabel("Co&mmands of the toolbar:", this), 0, 1);
+    auto* commandsLabel = new QLabel("Co&mmands of the toolbar:", this);
+    commandsLabel->setObjectName("lblCommands");
+    grid->addWidget(commandsLabel, 0, 1);
     lstCommands = new QListWidget(this);
     lstCommands->setObjectName("lstCommands");
+    commandsLabel->setBuddy(lstCommands);
     grid->addWidget(lstCommands, 1, 1, 4, 1);
 
     auto* side = new QVBoxLayout;

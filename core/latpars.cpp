@@ -499,10 +499,3 @@ void FormatLongitudeDecMin(std::string& Text, long double Longitude)
 {
     FormatDecMin(Text, Longitude, 'E', 'W', 179.999998333333L);
 }
-
-void FormatSystemTime(const SYSTEMTIME& Time, std::string& Text)
-{
-    Text = Format("%0.4d-%0.2d-%0.2d, %0.2d:%0.2d:%0.2d",
-                  {unsigned(Time.wYear), unsigned(Time.wMonth), unsigned(Time.wDay), unsigned(Time.wHour),
-                   unsigned(Time.wMinute), unsigned(Time.wSecond)});
-}

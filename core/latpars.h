@@ -67,17 +67,3 @@ void FormatSignedFixed(std::string& Text, long double Value);
 void FormatLatitudeDecMin(std::string& Text, long double Latitude);
 void FormatLongitudeDecMin(std::string& Text, long double Longitude);
 
-// A date and time as the system clock gives it (the Windows record).
-struct SYSTEMTIME {
-    uint16_t wYear;
-    uint16_t wMonth;
-    uint16_t wDayOfWeek;
-    uint16_t wDay;
-    uint16_t wHour;
-    uint16_t wMinute;
-    uint16_t wSecond;
-    uint16_t wMilliseconds;
-};
-
-// "2024-03-07, 09:05:00" (the day of the week is not written).
-void FormatSystemTime(const SYSTEMTIME& Time, std::string& Text);

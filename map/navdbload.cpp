@@ -572,6 +572,52 @@ void WriteSection(TByteSink& Out, TNavDbHeader& Header, int Section, TGlobePrese
 // ---------------------------------------------------------------------------
 // Loading
 
+namespace {
+
+// Maps the file and walks every section; on a failure shows the loader's
+// message and returns its code, the stream left empty.
+int OpenCheckedDatabase(const std::string& FileName, std::unique_ptr<TMappedMemoryStream>& Stream,
+                        TCheckedFile& Checked)
+{
+    try {
+        Stream = std::make_unique<TMappedMemoryStream>(FileName);
+    } catch (const EMappedMemoryError& e) {
+        // An empty file has nothing to map; it is a database cut short.
+        if (e.ErrorCode() == ERROR_INVALID_DATA && FileExists(FileName)) {
+            ShowReadError(FileName, ERROR_HANDLE_EOF);
+            return ERROR_HANDLE_EOF;
+        }
+        return e.ErrorCode();
+    }
+    const uint8_t* data = Stream->Memory();
+    const size_t size = static_cast<size_t>(Stream->Size());
+    const int rc = [&] {
+        if (size < sizeof(TNavDbHeader))
+            return NavDbInvalidFormat;
+        const auto header = ReadRecord<TNavDbHeader>(data);
+        if (!IsValidNavDbHeader(header))
+            return NavDbInvalidFormat;
+        Checked.MinorVersion = header.Common.MinorVersion;
+        return CheckSections(data, size, header, Checked);
+    }();
+    if (rc == NavDbInvalidFormat)
+        ShowFormatError(FileName);
+    else if (rc != 0)
+        ShowReadError(FileName, rc);
+    if (rc != 0)
+        Stream.reset();
+    return rc;
+}
+
+} // namespace
+
+int CheckNavDatabase(const std::string& FileName)
+{
+    std::unique_ptr<TMappedMemoryStream> stream;
+    TCheckedFile checked;
+    return OpenCheckedDatabase(FileName, stream, checked);
+}
+
 int LoadNavDatabase(const std::string& FileName, const TNavaidPresenters& Presenters, TNavIndex& NavIndex,
                     TRegionList& Regions)
 {
@@ -585,37 +631,10 @@ int LoadNavDatabase(const std::string& FileName, const TNavaidPresenters& Presen
     TUpdateBracket bracket(mapSource ? mapSource->Map() : nullptr);
 
     std::unique_ptr<TMappedMemoryStream> stream;
-    try {
-        stream = std::make_unique<TMappedMemoryStream>(FileName);
-    } catch (const EMappedMemoryError& e) {
-        // An empty file has nothing to map; it is a database cut short.
-        if (e.ErrorCode() == ERROR_INVALID_DATA && FileExists(FileName)) {
-            ShowReadError(FileName, ERROR_HANDLE_EOF);
-            return ERROR_HANDLE_EOF;
-        }
-        return e.ErrorCode();
-    }
-    const uint8_t* data = stream->Memory();
-    const size_t size = static_cast<size_t>(stream->Size());
-    if (size < sizeof(TNavDbHeader)) {
-        ShowFormatError(FileName);
-        return NavDbInvalidFormat;
-    }
-    const auto header = ReadRecord<TNavDbHeader>(data);
-    if (!IsValidNavDbHeader(header)) {
-        ShowFormatError(FileName);
-        return NavDbInvalidFormat;
-    }
-
     TCheckedFile checked;
-    checked.MinorVersion = header.Common.MinorVersion;
-    if (const int rc = CheckSections(data, size, header, checked)) {
-        if (rc == NavDbInvalidFormat)
-            ShowFormatError(FileName);
-        else
-            ShowReadError(FileName, rc);
+    if (const int rc = OpenCheckedDatabase(FileName, stream, checked))
         return rc;
-    }
+    const uint8_t* data = stream->Memory();
 
     try {
         TNavDbBuilder builder(data, checked, Presenters);

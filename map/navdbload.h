@@ -47,6 +47,11 @@ using TRegionList = std::set<std::string>;
 // The loader's result for a file that is not a navigation database.
 inline constexpr int NavDbInvalidFormat = -3;
 
+// Runs every check of the loader on the file without creating anything:
+// 0 when LoadNavDatabase would read it, else the loader's code after its
+// message. Lets a caller keep what is loaded when no new file would load.
+int CheckNavDatabase(const std::string& FileName);
+
 // Reads the database into the presenters' layers inside one update bracket
 // of the map and returns 0. Each layer gets its kind's objects; airports,
 // NDB, VOR, ILS and GPS waypoints are then sorted (airports and ILS by

@@ -1,47 +1,9 @@
-// Drawing helpers over QPainter: masked stretch copy, gradient, shadowed text.
+// Drawing helpers over QPainter: gradient and shadowed text.
 #include "core/ui/ovcutils.h"
 
-#include <QImage>
 #include <QPainter>
 
 #include "platform/numbers.h"
-
-void StretchBltMasked(QPainter& Dest, int DestX, int DestY, int DestWidth, int DestHeight, const QImage& Source,
-                      int SrcX, int SrcY, int SrcWidth, int SrcHeight, TColor TransparentColor)
-{
-    if (DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0 || Source.isNull())
-        return;
-    const QImage src = Source.convertToFormat(QImage::Format_RGB32);
-    const TColor key = ColorToRGB(TransparentColor);
-    const QRgb keyRgb = qRgb(int(key & 0xFF), int(key >> 8 & 0xFF), int(key >> 16 & 0xFF)) & 0x00FFFFFF;
-
-    // The source copy with the transparent colour as alpha 0 and every other
-    // pixel opaque: one image carries both picture and mask.
-    QImage masked(SrcWidth, SrcHeight, QImage::Format_ARGB32);
-    for (int y = 0; y < SrcHeight; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(masked.scanLine(y));
-        const int sy = SrcY + y;
-        const bool rowInside = sy >= 0 && sy < src.height();
-        const auto* in = rowInside ? reinterpret_cast<const QRgb*>(src.constScanLine(sy)) : nullptr;
-        for (int x = 0; x < SrcWidth; ++x) {
-            const int sx = SrcX + x;
-            if (!in || sx < 0 || sx >= src.width()) {
-                out[x] = 0;
-                continue;
-            }
-            const QRgb rgb = in[sx] & 0x00FFFFFF;
-            out[x] = rgb == keyRgb ? 0 : (rgb | 0xFF000000);
-        }
-    }
-    const QImage stretched = (SrcWidth == DestWidth && SrcHeight == DestHeight)
-        ? masked
-        : masked.scaled(DestWidth, DestHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-
-    Dest.save();
-    Dest.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    Dest.drawImage(QPoint(DestX, DestY), stretched);
-    Dest.restore();
-}
 
 void FillGradientHorizontal(QPainter& Canvas, const QRect& Rect, TColor StartColor, TColor EndColor)
 {

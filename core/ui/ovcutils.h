@@ -1,25 +1,15 @@
-// Drawing helpers: a stretched copy that leaves one colour transparent, a
-// horizontal two-colour gradient and text with an offset shadow.
+// Drawing helpers: a horizontal two-colour gradient and text with an offset
+// shadow.
 #pragma once
 #include <QRect>
 #include <QString>
 
 #include "core/ui/uicolors.h"
 
-class QImage;
 class QPainter;
 
 // The direction in which a text's shadow is offset.
 enum TShadowPosition { spLeftTop = 0, spLeftBottom = 1, spRightBottom = 2, spRightTop = 3 };
-
-// Draws the source rectangle stretched onto the destination rectangle (in the
-// painter's coordinates), leaving the destination as it was wherever the
-// source pixel has TransparentColor (0x00BBGGRR; the source's alpha is
-// ignored). Stretching repeats pixels (no smoothing), so transparent areas
-// scale exactly with the picture. Source pixels outside the image count as
-// transparent; an empty rectangle draws nothing.
-void StretchBltMasked(QPainter& Dest, int DestX, int DestY, int DestWidth, int DestHeight, const QImage& Source,
-                      int SrcX, int SrcY, int SrcWidth, int SrcHeight, TColor TransparentColor);
 
 // Fills Rect with vertical lines from StartColor at its left column to
 // EndColor at its right column (both columns inside Rect), each channel

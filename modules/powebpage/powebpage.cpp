@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <string>
@@ -82,6 +83,9 @@ bool ChooseStyleSheet(HWND window, const std::string& first, const std::string& 
     const TDialogButtons buttons = add_dialog_buttons(dialog, layout);
     QObject::connect(buttons.Ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     dialog.setFixedWidth(360);
+    // The wrapped note needs its height at this width; the layout alone sizes
+    // the dialog for the note on one line and cuts it off.
+    dialog.setFixedHeight(std::max(layout->totalMinimumSize().height(), layout->totalHeightForWidth(360)));
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     saveCss = save->isChecked();

@@ -97,7 +97,7 @@ bool TfrmKvxDb::RunExportSetup(const std::string& SetupName, unsigned Boxes, uns
     config.Boxes = Boxes;
     config.Disabled = Disabled;
     config.Hidden = Hidden;
-    return ExecuteCsvSetup(this, ExportStore(), config, Options);
+    return ExecuteCsvSetup(this, ExportStore(), config, Options, OnHelp);
 }
 
 bool TfrmKvxDb::ChooseExportFolder(const std::string& Section, const std::string& Key, std::string& Folder)

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "core/kvxutils.h"
@@ -80,6 +81,15 @@ TfrmCsvSetup::TfrmCsvSetup(QWidget* parent)
 
 void TfrmCsvSetup::FormCreate() { SetOkCancelButtons(btnOk, btnCancel); }
 
+void TfrmCsvSetup::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier && OnHelp) {
+        OnHelp(HelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
 QCheckBox* TfrmCsvSetup::KindBox(unsigned Box) const
 {
     switch (Box) {
@@ -140,9 +150,10 @@ TCsvSetupOptions TfrmCsvSetup::Options() const
 }
 
 bool ExecuteCsvSetup(QWidget* Owner, TCustomIniFile& Store, const TCsvSetupConfig& Config,
-                     TCsvSetupOptions& Options)
+                     TCsvSetupOptions& Options, std::function<void(int Context)> ShowHelp)
 {
     TfrmCsvSetup form(Owner);
+    form.OnHelp = std::move(ShowHelp);
     form.setWindowTitle(QString::fromStdString(Config.SetupName));
     if (!(Config.Boxes & csbCsvOptions))
         form.HideCsvGroups();

@@ -5,6 +5,7 @@
 // stored choices in section "frmCsvSetup.<setup name>").
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "plan/plandlgs.h"
@@ -49,6 +50,12 @@ public:
     void SetOptions(const TCsvSetupOptions& Options);
     TCsvSetupOptions Options() const;
 
+    // F1 asks for HelpContext when set.
+    std::function<void(int Context)> OnHelp;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void FormCreate();
 };
@@ -64,6 +71,7 @@ struct TCsvSetupConfig {
 // Sets the form up for the export, restores the stored choices, runs it and
 // on OK stores them back and returns true with the controls' state in
 // Options (a box the export neither reads nor offers stays unchecked, as the
-// form starts). Cancel stores nothing.
+// form starts). Cancel stores nothing. ShowHelp, when given, becomes the
+// form's OnHelp.
 bool ExecuteCsvSetup(QWidget* Owner, TCustomIniFile& Store, const TCsvSetupConfig& Config,
-                     TCsvSetupOptions& Options);
+                     TCsvSetupOptions& Options, std::function<void(int Context)> ShowHelp = {});

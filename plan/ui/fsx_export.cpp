@@ -1,6 +1,7 @@
 // The start-position dialog of the simulator saves.
 #include "plan/ui/fsx_export.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -21,7 +22,6 @@ TfrmFsxParameters::TfrmFsxParameters(QWidget* parent)
     setWindowTitle(QStringLiteral("Set Start Position"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(300, 236);
 
     cmbStartPosition = new TLabeledComboBox(this);
     cmbStartPosition->setObjectName(QStringLiteral("cmbStartPosition"));
@@ -33,7 +33,6 @@ TfrmFsxParameters::TfrmFsxParameters(QWidget* parent)
     RadioRouteType = new TRadioGroup(this);
     RadioRouteType->setObjectName(QStringLiteral("RadioRouteType"));
     RadioRouteType->setTitle(QStringLiteral("Route type"));
-    RadioRouteType->setGeometry(12, 60, 276, 72);
     RadioRouteType->SetColumns(2);
     RadioRouteType->SetItems(
         {QStringLiteral("&Direct"), QStringLiteral("&Low altitude"), QStringLiteral("High &altitude")});
@@ -42,17 +41,27 @@ TfrmFsxParameters::TfrmFsxParameters(QWidget* parent)
     RadioFlightType = new TRadioGroup(this);
     RadioFlightType->setObjectName(QStringLiteral("RadioFlightType"));
     RadioFlightType->setTitle(QStringLiteral("Flight type"));
-    RadioFlightType->setGeometry(12, 140, 276, 48);
     RadioFlightType->SetColumns(2);
     RadioFlightType->SetItems({QStringLiteral("&IFR"), QStringLiteral("&VFR")});
     RadioFlightType->SetItemIndex(0);
 
+    // The groups are at least as tall as their title and buttons need in the
+    // style in use (at least the designed 72 and 48 pixels); what is below
+    // them moves down with them.
+    const int routeHeight = std::max(72, RadioRouteType->sizeHint().height());
+    RadioRouteType->setGeometry(12, 60, 276, routeHeight);
+    const int flightTop = 60 + routeHeight + 8;
+    const int flightHeight = std::max(48, RadioFlightType->sizeHint().height());
+    RadioFlightType->setGeometry(12, flightTop, 276, flightHeight);
+    const int buttonsTop = flightTop + flightHeight + 12;
+
     btnOk = new QPushButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(120, 200, 80, 26);
+    btnOk->setGeometry(120, buttonsTop, 80, 26);
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(208, 200, 80, 26);
+    btnCancel->setGeometry(208, buttonsTop, 80, 26);
+    setFixedSize(300, buttonsTop + 26 + 10);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -61,14 +70,24 @@ TfrmFsxParameters::TfrmFsxParameters(QWidget* parent)
 
 void TfrmFsxParameters::FormCreate() { SetOkCancelButtons(btnOk, btnCancel); }
 
+void TfrmFsxParameters::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier && OnHelp) {
+        OnHelp(HelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
 TDepartureChoice AskDeparturePosition(QWidget* Owner, const IPlanNavaidLookup& Lookup,
-                                      const std::vector<TLegRecord>& Legs)
+                                      const std::vector<TLegRecord>& Legs, std::function<void(int Context)> ShowHelp)
 {
     TDepartureChoice choice;
     if (AskQuestion("Do you want to set departure position?", false) != IDYES)
         return choice;
 
     TfrmFsxParameters form(Owner);
+    form.OnHelp = std::move(ShowHelp);
     TFsxParameters stored;
     {
         TDataStore store;

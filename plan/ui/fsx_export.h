@@ -3,6 +3,7 @@
 // AskDeparturePosition, the question and the dialog a simulator save runs.
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "plan/navlegs.h"
@@ -25,6 +26,12 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
+    // F1 asks for HelpContext when set.
+    std::function<void(int Context)> OnHelp;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void FormCreate();
 };
@@ -34,6 +41,8 @@ private:
 // route and flight types last used. Only a confirmed dialog gives a start
 // position (none for "Active Runway") and its types; otherwise the result is
 // the defaults (no position, IFR, direct). The dialog's radio choices are
-// stored whether it is confirmed or cancelled.
+// stored whether it is confirmed or cancelled. ShowHelp, when given, becomes
+// the dialog's OnHelp.
 TDepartureChoice AskDeparturePosition(QWidget* Owner, const IPlanNavaidLookup& Lookup,
-                                      const std::vector<TLegRecord>& Legs);
+                                      const std::vector<TLegRecord>& Legs,
+                                      std::function<void(int Context)> ShowHelp = {});

@@ -15,6 +15,7 @@
 #include "app/ipcpages.h"
 #include "core/kvxstore.h"
 #include "core/ui/floatedit.h"
+#include "plan/kvxmsgs.h"
 #include "plan/suncalc.h"
 #include "tests/app/mainfixture.h"
 #include "tests/simlink/simlinktest.h"
@@ -259,6 +260,17 @@ TEST(IpcPages, LastFiveLaps)
                                                       "4: 00:00:05.00", "5: 00:00:06.00"}));
 }
 
+// A value may take the room up to the next cell of its row, less a gap, or
+// up to the panel's edge.
+TEST(IpcPages, CellWidthsReachTheNextCellOfTheRow)
+{
+    const std::vector<TPanelCell> cells = {
+        {"A", "", 10, 20}, {"B", "", 100, 20}, {"C", "", 190, 20}, {"D", "", 10, 60}, {"GS", "", 10, 160},
+        {"XTK", "", 70, 160}, {"PAST", "", 400, 60},
+    };
+    EXPECT_EQ(CellWidths(cells, 360), (std::vector<int>{86, 86, 170, 350, 56, 290, 0}));
+}
+
 // ---- the panel itself
 
 class IpcFormPanel : public TMainWindowFixture {
@@ -372,4 +384,44 @@ TEST_F(IpcFormPanel, SwitchesAndPositionAreStored)
     EXPECT_EQ(IpcForm->pos(), QPoint(120, 80));
     // The angle is never stored.
     EXPECT_DOUBLE_EQ(static_cast<double>(IpcForm->edtFpa->Value()), 0.0);
+}
+
+// Values too wide for their room are drawn smaller: no value's ink reaches
+// into the gap before the next cell of its row.
+TEST_F(IpcFormPanel, WideValuesStayInTheirColumns)
+{
+    TIpcForm& f = *IpcForm;
+    TSimSampleRecord s = Sample();
+    s.GrossWeight = 987654;
+    s.FuelWeight = 876543;
+    for (double& flow : s.FuelFlow)
+        flow = 22222;
+    s.TimeToDestination = 3600;
+    s.AltimeterInHg = 29.92;
+    s.AltimeterHpa = 1013.25;
+    s.AmbientPressure = 2116.2;
+    s.AccumulatedDistance = 12'345'678;
+    ASSERT_TRUE(PostSimSample(f.Handle(), WM_KVX_SIM_DATA, s));
+    ASSERT_TRUE(WaitUntil([&] { return f.Sample().GrossWeight == s.GrossWeight; }));
+    f.btnInfoPage2->click();
+    f.PaintBoxPaint();
+    const QImage& image = f.Bitmap();
+    const std::vector<TPanelCell> cells = Info2Cells(f.Sample());
+    const std::vector<int> widths = CellWidths(cells, image.width());
+    int checked = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TPanelCell& c = cells[i];
+        const int gapLeft = c.X + widths[i];
+        if (gapLeft + kPanelCellGap >= image.width())
+            continue;  // the last cell of its row
+        SCOPED_TRACE(c.Label + " " + c.Value);
+        ++checked;
+        for (int y = c.Y; y < std::min(c.Y + 38, image.height()); ++y)
+            for (int x = gapLeft; x < gapLeft + kPanelCellGap; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                // The values are green; labels are cyan and lie in the cells.
+                ASSERT_FALSE(p.green() > 60 && p.blue() < 60) << "value ink at " << x << "," << y;
+            }
+    }
+    EXPECT_GE(checked, 12);
 }

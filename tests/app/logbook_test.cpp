@@ -34,6 +34,7 @@
 #include "platform/savefile.h"
 #include "tests/app/lbfixture.h"
 #include "tests/app/mainfixture.h"
+#include "tests/common/widgetfit.h"
 #include "tests/plan/oldplan_writer.cpp"
 
 namespace {
@@ -567,6 +568,28 @@ TEST_F(CollectAirports, TheCollectButtonAsksForTheFileInTheRememberedFolder)
     EXPECT_EQ(Airports(), (TStrings{"KSEA", "Seattle", "KBOI", "Boise"}));
     TDataStore store;
     EXPECT_EQ(store.ReadString("frmKvxMain", "OpenDialog", ""), dir_->Path() + "/");
+}
+
+// The entries window shown: every label and button shows its whole text.
+TEST_F(LogbookWindows, EntriesWindowShowsEveryCaptionWhole)
+{
+    {
+        TRawDb db(path_);
+        db.AddEntry(db.AddPilot("Anna"), 1, 0, 0, "Cessna 172");
+    }
+    auto w = Start();
+    TScriptedMessageBoxes boxes;
+    QStringList clipped = {"not shown"};
+    TAnswerDialogs answer(ChooseFirstPilotThen([&](QDialog& d) {
+        if (!dynamic_cast<TfrmKvxLogBook*>(&d))
+            return int(QDialog::Rejected);
+        d.show();
+        clipped = ClippedControls(d);
+        d.hide();
+        return int(QDialog::Rejected);
+    }));
+    w->Action("ActionLogBookEntries")->trigger();
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join("; ").toStdString();
 }
 
 TEST(LogbookReport, HoursShowAsWholeHoursAndRoundedMinutes)

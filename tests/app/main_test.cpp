@@ -333,16 +333,67 @@ TEST_F(MainWindow, DatabaseThatFailsToLoadLeavesTheStartupDatabaseAlone)
     WriteFileText(broken, std::string(cut.begin(), cut.end()));
 
     auto w = Start();
-    ASSERT_GT(NavaidCount(*w), 0);
+    const int loaded = NavaidCount(*w);
+    ASSERT_GT(loaded, 0);
     boxes_.Answer(IDOK);  // the loader's own error box
     w->DropFiles({broken});
-    EXPECT_EQ(NavaidCount(*w), 0);
+    EXPECT_EQ(NavaidCount(*w), loaded);  // the database on the map stays
     w->mruDbClick(scratch_->File("gone.kvx4"));
-    EXPECT_EQ(NavaidCount(*w), 0);
+    EXPECT_EQ(NavaidCount(*w), loaded);
     EXPECT_TRUE(w->mruDb.Contains(scratch_->File("gone.kvx4")));
     for (const TMessageBoxCall& call : boxes_.Calls())
         EXPECT_EQ(call.Text.find("Save this database as startup?"), std::string::npos) << call.Text;
     EXPECT_EQ(ReadFileBytes(DataFilePath("startup.kvx4")), before);
+}
+
+// A file that fails its checks never empties the layers: each command keeps
+// the loaded database (still marked modified) when nothing new would load,
+// and says which file failed once. Files that hold no database do not even
+// raise the save question.
+TEST_F(MainWindow, FailedDatabaseKeepsTheLoadedOneAndItsModifiedMark)
+{
+    const std::string good = MakeDatabase("good.kvx4");
+    const std::vector<uint8_t> bytes = ReadFileBytes(good);
+    const std::string broken = scratch_->File("broken.kvx4");
+    WriteFileText(broken, std::string(bytes.begin(), bytes.begin() + 200));
+    const std::string text = scratch_->File("notes.txt");
+    WriteFileText(text, "not a database");
+    const std::string save = "Current database has been modified. Save it?";
+    struct Case {
+        const char* name;
+        std::function<void(TfrmKvxMain&)> run;
+        std::vector<std::string> asked;  // box texts, in order
+    };
+    const Case cases[] = {
+        {"dropped text file", [&](TfrmKvxMain& w) { w.DropFiles({text}); }, {}},
+        {"dropped broken database", [&](TfrmKvxMain& w) { w.DropFiles({broken, text}); },
+         {save, "Can't read from file: " + broken}},
+        {"opened broken database",
+         [&](TfrmKvxMain& w) {
+             TPickFiles pick({broken});
+             w.mnuOpenClick();
+         },
+         {save, "Can't read from file: " + broken}},
+        {"recent broken database", [&](TfrmKvxMain& w) { w.mruDbClick(broken); },
+         {save, "Can't read from file: " + broken}},
+    };
+    fs::copy_file(good, DataFilePath("startup.kvx4"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = Start();
+        const int loaded = NavaidCount(*w);
+        ASSERT_GT(loaded, 0);
+        w->SetDatabaseModified(true);
+        TScriptedMessageBoxes boxes({IDNO, IDOK});
+        c.run(*w);
+        EXPECT_EQ(NavaidCount(*w), loaded);
+        EXPECT_TRUE(w->DatabaseModified());
+        std::vector<std::string> asked;
+        for (const TMessageBoxCall& call : boxes.Calls())
+            asked.push_back(call.Text.substr(0, call.Text.find('\r')));
+        EXPECT_EQ(asked, c.asked);
+        w->SetDatabaseModified(false);
+    }
 }
 
 TEST_F(MainWindow, CloseQueryAsksAboutPlanThenDatabase)

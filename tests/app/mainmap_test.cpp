@@ -389,6 +389,93 @@ TEST_F(MainMap, SwitchesApplyAndAreStored)
     }
 }
 
+// "Airports" shows and hides the aprons and taxiways with the airports.
+TEST_F(MainMap, AirportsSwitchTakesApronsAndTaxiwaysAlong)
+{
+    auto w = Start();
+    ASSERT_TRUE(w->Action("ActionViewAirports")->isChecked());
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "shown again" : "hidden");
+        w->Action("ActionViewAirports")->trigger();
+        EXPECT_EQ(w->AirportLayer()->Visible(), on);
+        EXPECT_EQ(w->ApronLayer()->Visible(), on);
+        EXPECT_EQ(w->TaxiwayLayer()->Visible(), on);
+        TDataStore store;
+        EXPECT_EQ(store.ReadBool(Form, "ActionViewAirports", !on), on);
+    }
+}
+
+// The graticule's spacing follows the zoom: 10 degrees when an inch of the
+// map covers more than 100 nautical miles (9,000,000 globe units), 5 above
+// 50, else 1.
+TEST_F(MainMap, GridSpacingFollowsTheNauticalMilesPerInch)
+{
+    struct Case {
+        const char* name;
+        long double nmPerInch;
+        int step;
+    };
+    const Case cases[] = {
+        {"100.1 NM", 100.1L, 10}, {"exactly 100 NM", 100, 5}, {"50.1 NM", 50.1L, 5},
+        {"exactly 50 NM", 50, 1}, {"1 NM", 1, 1},
+    };
+    auto w = Start();
+    const long double ppi = w->Map->GetCanvas().PixelsPerInch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Map->SetZoom(ppi / (c.nmPerInch * 90'000));
+        EXPECT_EQ(w->Map->GetUnitsPerInch(), std::lround(c.nmPerInch * 90'000));
+        EXPECT_EQ(w->Map->LatitudeStep(), c.step);
+        EXPECT_EQ(w->Map->LongitudeStep(), c.step);
+    }
+}
+
+// "Textured": the texture beside the program (or in its maps folder) goes
+// on the globe; without one the command unchecks itself, says which file it
+// missed and stores off. The state is stored either way.
+TEST_F(MainMap, TexturedTakesTheTextureOrSaysItIsMissing)
+{
+    const std::string shipped = std::string(KVX_SOURCE_DIR) + "/data/maps/kvx_text.bmp";
+    ASSERT_TRUE(fs::exists(shipped));
+    struct Case {
+        const char* name;
+        const char* placed;  // where the texture is put in the program folder; nullptr: nowhere
+        bool textured;
+    };
+    const Case cases[] = {
+        {"beside the program", "kvx_text.bmp", true},
+        {"in the maps folder", "maps/kvx_text.bmp", true},
+        {"missing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(programDir_->File("kvx_text.bmp"));
+        fs::remove(programDir_->File("maps/kvx_text.bmp"));
+        if (c.placed)
+            fs::copy_file(shipped, programDir_->File(c.placed));
+        auto w = Start();
+        ASSERT_FALSE(w->Action("ActionTextured")->isChecked());
+        TScriptedMessageBoxes boxes({IDOK});
+        w->Action("ActionTextured")->trigger();
+        EXPECT_EQ(w->Action("ActionTextured")->isChecked(), c.textured);
+        EXPECT_EQ(w->Map->GetTextureBackground(), c.textured);
+        TDataStore store;
+        EXPECT_EQ(store.ReadBool(Form, "ActionTextured", !c.textured), c.textured);
+        if (c.textured) {
+            EXPECT_EQ(w->Map->TextureFilename(), programDir_->File(c.placed));
+            EXPECT_EQ(boxes.Count(), 0u);
+            w->Action("ActionTextured")->trigger();
+            EXPECT_FALSE(w->Map->GetTextureBackground());
+            TDataStore after;
+            EXPECT_FALSE(after.ReadBool(Form, "ActionTextured", true));
+        } else {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().Text, "Cannot texture: " + programDir_->File("kvx_text.bmp") + " not found");
+            EXPECT_EQ(boxes.Last().Flags & MB_ICONERROR, unsigned(MB_ICONERROR));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Dialogs
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QIcon>
 #include <QDrag>
 #include <QMenu>
 #include <QMenuBar>
@@ -272,6 +273,32 @@ TEST_F(MainPlanEdit, PanelCommandsSendANavaidOrAnAirway)
     EXPECT_TRUE(w->popCurrentNavaid->isVisible());
     EXPECT_TRUE(w->popCurrentNavaid->findChild<QMenu*>("popSendToPlan2"));
     w->popCurrentNavaid->hide();
+}
+
+// Each row of the list of legs shows its leg kind's icon in the first
+// column: rows of one kind share it, other kinds have their own.
+TEST_F(MainPlanEdit, LegRowsShowTheIconOfTheirKind)
+{
+    auto w = Start();
+    TFlightPlanObject& plan = *w->FlightPlan();
+    Airports(*w, {0});
+    plan.InsertNavaid(1, {kcVor, 0});
+    plan.InsertNavaid(2, {kcGps, 0});
+    Airports(*w, {1});
+    ASSERT_EQ(Idents(plan), (Strings{"EDDA", "VORA", "DOLIP", "EDDB"}));
+    ASSERT_EQ(w->lstPlan->topLevelItemCount(), 4);
+    std::vector<qint64> keys;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const QIcon icon = w->lstPlan->topLevelItem(row)->icon(0);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+        keys.push_back(icon.cacheKey());
+    }
+    EXPECT_EQ(keys[0], keys[3]) << "both airports";
+    EXPECT_NE(keys[0], keys[1]) << "airport and VOR";
+    EXPECT_NE(keys[1], keys[2]) << "VOR and intersection";
+    EXPECT_NE(keys[0], keys[2]) << "airport and intersection";
 }
 
 TEST_F(MainPlanEdit, ListOfLegs)

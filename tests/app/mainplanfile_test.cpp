@@ -445,24 +445,31 @@ TEST_F(MainPlanFile, RecentPlansKeepTenNewestFirstAndSurviveARestart)
     expected.insert(expected.begin(), files[3]);
     EXPECT_EQ(w->fpMru.Items(), expected);
 
-    // An entry that no longer opens: the reader's box, list and title stay.
+    // An entry that no longer opens: the reader's box; the current file and
+    // title stay, and the entry moves to the top like an opened one.
     std::filesystem::remove(files[5]);
     {
         TScriptedMessageBoxes boxes;
         w->fpMruClick(files[5]);
         EXPECT_EQ(boxes.Count(), 1u);
     }
+    expected.erase(std::find(expected.begin(), expected.end(), files[5]));
+    expected.insert(expected.begin(), files[5]);
     EXPECT_EQ(w->fpMru.Items(), expected);
     EXPECT_EQ(w->PlanFileName(), files[3]);
+    EXPECT_EQ(Title(*w), w->AppTitle() + " - plan3.kvx4");
+    EXPECT_EQ(w->mnuRecentPlans->actions().front()->text().toStdString(), files[5]);
 
     // The menu lists the entries and opens them.
+    w->fpMruClick(files[3]);
+    std::swap(expected[0], expected[1]);
     const QList<QAction*> entries = w->mnuRecentPlans->actions();
     ASSERT_GE(entries.size(), 10);
     EXPECT_EQ(entries[0]->text().toStdString(), files[3]);
-    entries[1]->trigger();
+    entries[2]->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(w->PlanFileName(), expected[1]);
-    std::swap(expected[0], expected[1]);
+    EXPECT_EQ(w->PlanFileName(), expected[2]);
+    std::rotate(expected.begin(), expected.begin() + 2, expected.begin() + 3);
     EXPECT_EQ(w->fpMru.Items(), expected);
 
     w.reset();

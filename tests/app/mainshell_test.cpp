@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHostAddress>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,12 +17,24 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/ui/about.h"
 #include "app/helper.h"
+#include "app/mainmsgs.h"
+#include "app/pilots.h"
+#include "app/selpilot.h"
+#include "map/ui/colormgr.h"
+#include "navdbtools/ui/database.h"
+#include "plan/ui/aircraft.h"
+#include "plan/ui/csvsetup.h"
+#include "plan/ui/fsx_export.h"
+#include "plan/ui/planprof.h"
+#include "plan/ui/prnflpln.h"
 #include "app/mainhelpers.h"
 #include "app/main.h"
 #include "app/newver/mgetnewver.h"
@@ -31,6 +44,7 @@
 #include "platform/msgbox.h"
 #include "tests/app/mainfixture.h"
 #include "tests/common/testutil.h"
+#include "tests/common/widgetfit.h"
 
 namespace {
 
@@ -180,6 +194,25 @@ TEST_F(MainShell, ToolbarsDialogEditsTheBarsAndTheLayoutIsRestored)
     EXPECT_FALSE(w->findChild<QToolBar*>("tbMap")->isHidden());
 }
 
+// The Toolbars dialog's labels lead to their lists: none shows its '&'.
+TEST_F(MainShell, ToolbarsDialogLabelsLeadToTheirLists)
+{
+    auto w = Start();
+    QStringList unled;
+    std::map<QString, QString> buddies;
+    TAnswerDialogs answer([&](QDialog& d) {
+        unled = LabelsWithoutBuddy(d);
+        for (const QLabel* label : d.findChildren<QLabel*>())
+            buddies[label->text()] = label->buddy() ? label->buddy()->objectName() : QString();
+        return int(QDialog::Rejected);
+    });
+    w->Action("ActionViewToolbars")->trigger();
+    ASSERT_EQ(answer.Runs, 1);
+    EXPECT_TRUE(unled.isEmpty()) << unled.join("; ").toStdString();
+    EXPECT_EQ(buddies["Tool&bars:"], "lstBars");
+    EXPECT_EQ(buddies["Co&mmands of the toolbar:"], "lstCommands");
+}
+
 // The What's-this command: a click on a control with a help context opens
 // its page; the status bar has none; Escape ends the mode.
 TEST_F(MainShell, WhatsThisOpensTheHelpOfTheClickedControl)
@@ -224,6 +257,44 @@ TEST_F(MainShell, WhatsThisOpensTheHelpOfTheClickedControl)
         EXPECT_EQ(static_cast<double>(w->Map->GetScaleFactor()), scale);
     }
     THelperClass::Instance().SetOpener(previous);
+}
+
+// Every help context the program asks for (the main window's controls and
+// commands, and each dialog's) has a page among the shipped help pages, and
+// the contents page links to it; F1 then opens the shipped page.
+TEST_F(MainShell, EveryHelpContextHasAShippedPage)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped = std::string(KVX_SOURCE_DIR) + "/data/help";
+    std::set<int> contexts = {
+        MainWindowHelpContext,         TfrmPilots::HelpContext,      TfrmSelectPilot::HelpContext,
+        TfrmKvxAircraft::HelpContext,  TfrmKvxAircraft::ControlsHelpContext, TfrmCsvSetup::HelpContext,
+        TfrmKvxDb::HelpContext,        TfrmFsxParameters::HelpContext, TfrmColorsManager::HelpContext,
+        TfrmProfile::HelpContext,      TfrmPrintFlightPlan::HelpContext,
+    };
+    auto w = Start();
+    for (const QObject* o : w->findChildren<QObject*>())
+        if (const int c = TfrmKvxMain::HelpContextOf(o))
+            contexts.insert(c);
+    EXPECT_GE(contexts.size(), 23u);  // 12 of the window, 11 of the dialogs
+    const std::string index = ReadFileText(shipped + "/index.html");
+    for (const int c : contexts) {
+        SCOPED_TRACE(c);
+        const std::string page = "ctx" + std::to_string(c) + ".html";
+        EXPECT_TRUE(fs::exists(shipped + "/" + page));
+        EXPECT_NE(index.find("href=\"" + page + "\""), std::string::npos);
+    }
+
+    fs::copy(shipped, programDir_->File("help"));
+    std::vector<std::string> opened;
+    const THelpOpener previous = THelperClass::Instance().SetOpener([&opened](const std::string& File) {
+        opened.push_back(File);
+        return true;
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    THelperClass::Instance().SetOpener(previous);
+    EXPECT_EQ(opened, std::vector<std::string>{programDir_->File("help/ctx10.html")});
 }
 
 // A version file served on 127.0.0.1 announcing a newer version: the first
@@ -315,9 +386,6 @@ TEST_F(MainShell, EveryCommandRuns)
     }
     EXPECT_GT(ran, 100);
     EXPECT_TRUE(w->isVisible());
-    // Every command has its handler now: none is left disabled as not built.
-    for (const std::string& name : w->NotBuiltCommands())
-        ADD_FAILURE() << name << " is disabled as not built";
 }
 
 }  // namespace

@@ -273,13 +273,4 @@ TEST(FormatCoordinates, ScreenTextsReadBack)
     }
 }
 
-TEST(FormatSystemTime, DateAndTimeWithoutWeekday)
-{
-    std::string text;
-    FormatSystemTime(SYSTEMTIME{2024, 3, 4, 7, 9, 5, 0, 999}, text);
-    EXPECT_EQ(text, "2024-03-07, 09:05:00");
-    FormatSystemTime(SYSTEMTIME{999, 12, 0, 31, 23, 59, 59, 0}, text);
-    EXPECT_EQ(text, "0999-12-31, 23:59:59");
-}
-
 }  // namespace

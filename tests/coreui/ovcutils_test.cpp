@@ -1,5 +1,4 @@
-// Drawing helpers rendered into images: gradient columns, shadow offsets and
-// the masked stretch copy.
+// Drawing helpers rendered into images: gradient columns and shadow offsets.
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -137,83 +136,4 @@ TEST(DrawShadowText, LengthLimitsTheTextAndEmptyTextGivesZero)
     QPainter p(&img);
     QRect rect(0, 0, 10, 10);
     EXPECT_EQ(DrawShadowText(p, "", -1, spLeftTop, clBlue, 2, Qt::AlignLeft, rect), 0);
-}
-
-namespace {
-
-// A 4 x 4 source: magenta (the transparent colour) at the corner and two
-// inner pixels, the rest green, one pixel blue.
-QImage SourceImage()
-{
-    QImage src(4, 4, QImage::Format_RGB32);
-    src.fill(Qt::green);
-    src.setPixelColor(0, 0, Qt::magenta);
-    src.setPixelColor(1, 2, Qt::magenta);
-    src.setPixelColor(3, 3, Qt::magenta);
-    src.setPixelColor(2, 1, Qt::blue);
-    return src;
-}
-
-constexpr TColor kMagenta = 0x00FF00FF;
-
-} // namespace
-
-TEST(StretchBltMasked, TransparentPixelsLeaveTheDestination)
-{
-    struct Case { const char* name; int scale; };
-    const Case cases[] = {{"same size", 1}, {"twice the size", 2}, {"three times", 3}};
-    const QImage src = SourceImage();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QImage dest(20, 20, QImage::Format_RGB32);
-        dest.fill(Qt::gray);
-        {
-            QPainter p(&dest);
-            StretchBltMasked(p, 2, 3, 4 * c.scale, 4 * c.scale, src, 0, 0, 4, 4, src.pixel(0, 0) & 0xFF00FF);
-        }
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) {
-                const int sx = x - 2, sy = y - 3;
-                QColor expected = Qt::gray;
-                if (sx >= 0 && sy >= 0 && sx < 4 * c.scale && sy < 4 * c.scale) {
-                    const QColor s = src.pixelColor(sx / c.scale, sy / c.scale);
-                    if (s != QColor(Qt::magenta))
-                        expected = s;
-                }
-                ASSERT_EQ(dest.pixelColor(x, y), expected) << "at " << x << "," << y;
-            }
-    }
-}
-
-TEST(StretchBltMasked, PartOfTheSourceAndItsEdges)
-{
-    const QImage src = SourceImage();
-    QImage dest(10, 10, QImage::Format_RGB32);
-    dest.fill(Qt::gray);
-    {
-        QPainter p(&dest);
-        // The source rectangle (2,1)-(5,4) hangs one column and row over
-        // the image's edge: that part counts as transparent.
-        StretchBltMasked(p, 0, 0, 4, 4, src, 2, 1, 4, 4, kMagenta);
-    }
-    EXPECT_EQ(dest.pixelColor(0, 0), QColor(Qt::blue)) << "source (2,1)";
-    EXPECT_EQ(dest.pixelColor(1, 2), QColor(Qt::gray)) << "source (3,3) is transparent";
-    EXPECT_EQ(dest.pixelColor(0, 2), QColor(Qt::green));
-    EXPECT_EQ(dest.pixelColor(2, 0), QColor(Qt::gray)) << "outside the source image";
-    EXPECT_EQ(dest.pixelColor(0, 3), QColor(Qt::gray)) << "below the source image";
-}
-
-TEST(StretchBltMasked, SourceAlphaIsIgnored)
-{
-    QImage src(2, 1, QImage::Format_ARGB32);
-    src.setPixel(0, 0, qRgba(0xFF, 0, 0xFF, 0x00));  // transparent colour, alpha 0
-    src.setPixel(1, 0, qRgba(0xFF, 0, 0, 0x10));     // red, nearly clear alpha
-    QImage dest(2, 1, QImage::Format_RGB32);
-    dest.fill(Qt::gray);
-    {
-        QPainter p(&dest);
-        StretchBltMasked(p, 0, 0, 2, 1, src, 0, 0, 2, 1, kMagenta);
-    }
-    EXPECT_EQ(dest.pixelColor(0, 0), QColor(Qt::gray));
-    EXPECT_EQ(dest.pixelColor(1, 0), QColor(Qt::red)) << "drawn opaque";
 }

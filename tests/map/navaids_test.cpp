@@ -389,3 +389,172 @@ TEST(AircraftPresenter, DrawsWindArrowAndAircraft)
     layer->SetVisible(false);
     EXPECT_EQ(InkWidth(map.Draw(*layer)), 0);
 }
+
+// ---------------------------------------------------------------------------
+// ILS, fixes and runways
+
+namespace {
+
+// The box of every lit pixel (empty when nothing is drawn).
+QRect InkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Lit(image, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// 0x4000 of a turn is 90 degrees.
+constexpr uint16_t East = 0x4000;
+
+} // namespace
+
+// The localizer is a narrow triangle 1,300 m long from the antenna along the
+// course; a glide slope adds one of 700 m from its own antenna the other
+// way. At 5,000 m an inch (96 pixels) 1,300 m is 25 pixels, 700 m 13; the
+// base's half-width is a sixteenth of the length. Beyond the scale limit
+// (about 36,600 m an inch here) nothing is drawn.
+TEST(IlsPresenter, BeamsAlongTheCourseWithinTheScale)
+{
+    struct Case {
+        const char* name;
+        long double metresPerInch;
+        uint16_t course;
+        bool glideSlope;
+        int left, right, top, bottom;  // ink extent from the antenna, pixels; all 0 for none
+    };
+    const Case cases[] = {
+        {"east, localizer only", 5000, East, false, 0, 25, -1, 1},
+        {"north, localizer only", 5000, 0, false, -1, 1, -25, 0},
+        {"east with the glide slope behind", 5000, East, true, -13, 25, -1, 1},
+        {"beyond the scale limit", 40'000, East, true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZoomedMap map(c.metresPerInch);
+        TGlobeLayer* layer = map.AddLayer("ILS");
+        auto* presenter = TGlobePresenter::CreateNamed<TIlsPresenter>(layer);
+        presenter->PointPen().SetPenColor(0x0000FF);
+        presenter->PointBrush().SetBrushColor(0x0000FF);
+        _tag_ils_rec r = IlsRec("IFRA", 50, 8, c.glideSlope ? ilsLocalizer | ilsGlideSlope : ilsLocalizer);
+        r.Course = c.course;
+        r.GlideSlopeLat = r.Lat;
+        r.GlideSlopeLon = r.Lon;
+        (new TIlsObject(layer, presenter))->AssignRecord(r);
+        const QRect box = InkBox(map.Draw(*layer));
+        if (c.left == 0 && c.right == 0) {
+            EXPECT_TRUE(box.isEmpty());
+            continue;
+        }
+        const TScreenPoint at = map.PixelOf(MakeGeoPoint(r.Lon, r.Lat));
+        EXPECT_NEAR(box.left() - at.X, c.left, 1);
+        EXPECT_NEAR(box.right() - at.X, c.right, 1);
+        EXPECT_NEAR(box.top() - at.Y, c.top, 1);
+        EXPECT_NEAR(box.bottom() - at.Y, c.bottom, 1);
+    }
+}
+
+// A fix is a triangle pointing north, 500 m from its point to each side: 10
+// pixels at 5,000 m an inch. Beyond the scale limit (about 110,000 m an inch)
+// nothing is drawn.
+TEST(FixPresenter, TriangleWithinTheScale)
+{
+    struct Case {
+        const char* name;
+        long double metresPerInch;
+        int half;  // -1: nothing drawn
+    };
+    const Case cases[] = {
+        {"5,000 m an inch", 5000, 10},
+        {"2,500 m an inch", 2500, 19},
+        {"beyond the scale limit", 120'000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZoomedMap map(c.metresPerInch);
+        TGlobeLayer* layer = map.AddLayer("Fixes");
+        auto* presenter = TGlobePresenter::CreateNamed<TFixPresenter>(layer);
+        presenter->PointPen().SetPenColor(0x00FF00);
+        presenter->PointBrush().SetBrushColor(0x00FF00);
+        (new TFixObject(layer, presenter))->AssignRecord(FixRec("USR01", 50, 8));
+        const QImage& image = map.Draw(*layer);
+        const QRect box = InkBox(image);
+        if (c.half < 0) {
+            EXPECT_TRUE(box.isEmpty());
+            continue;
+        }
+        const TScreenPoint at = map.PixelOf(MakeGeoPoint(Units(8), Units(50)));
+        EXPECT_NEAR(box.left(), at.X - c.half, 1);
+        EXPECT_NEAR(box.right(), at.X + c.half, 1);
+        EXPECT_NEAR(box.top(), at.Y - c.half, 1);
+        EXPECT_NEAR(box.bottom(), at.Y + c.half, 1);
+        // Pointing north: the apex row is narrow, the base row full width.
+        EXPECT_LE(InkWidth(image.copy(0, box.top(), image.width(), 1)), 3);
+        EXPECT_GE(InkWidth(image.copy(0, box.bottom(), image.width(), 1)), 2 * c.half - 1);
+    }
+}
+
+// A runway is drawn at 29 nautical miles an inch or less as its full length
+// centred on its centre along its true heading, in its surface's colour
+// (grass: RGB 0, 192, 0) with a light centre line; a surface code outside
+// the table draws nothing. At 1 NM an inch (1,852 m for 96 pixels) 6,000 ft
+// is 95 pixels and 600 ft 9.5; the white edge's square caps carry each end
+// on by half its width, 5 pixels. The airport's own circle is drawn in
+// black, so only the runway shows.
+TEST(AirportPresenter, RunwaysByHeadingSurfaceAndScale)
+{
+    struct Case {
+        const char* name;
+        long double nmPerInch;
+        uint16_t heading;
+        uint16_t surface;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"heading 90: horizontal", 1, East, 1, true},
+        {"heading 0: vertical", 1, 0, 1, true},
+        {"unknown surface code 25", 1, East, 25, false},
+        {"above 29 NM an inch", 30, East, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZoomedMap map(c.nmPerInch * 1852);
+        TAirportLayer* layer = new TAirportLayer(&map);
+        auto* presenter = TGlobePresenter::CreateNamed<TAirportPresenter>(layer);
+        presenter->PointPen().SetPenColor(0);
+        _tag_rwy_rec runway = RunwayRec(50, 8, 9, rdNone);
+        runway.Heading = c.heading;
+        runway.Surface = c.surface;
+        runway.Length = 6000;
+        runway.Width = 600;
+        (new TAirportObject(layer, presenter))->AssignRecord(AirportRec("EDXX", 50, 8), {runway});
+        const QImage& image = map.Draw(*layer);
+        const QRect box = InkBox(image);
+        if (!c.drawn) {
+            EXPECT_TRUE(box.isEmpty());
+            continue;
+        }
+        const TScreenPoint centre = map.PixelOf(MakeGeoPoint(runway.Lon, runway.Lat));
+        const bool horizontal = c.heading == East;
+        const int along = horizontal ? box.width() : box.height();
+        const int across = horizontal ? box.height() : box.width();
+        EXPECT_NEAR(along, 95 + 10, 2);
+        EXPECT_NEAR(across, 10, 2);
+        EXPECT_NEAR(box.center().x(), centre.X, 1);
+        EXPECT_NEAR(box.center().y(), centre.Y, 1);
+        // Three pixels off the centre line, a quarter along: the surface.
+        const QPoint side = horizontal ? QPoint(centre.X - 24, centre.Y + 3) : QPoint(centre.X + 3, centre.Y - 24);
+        EXPECT_EQ(Rgb(image, side.x(), side.y()), qRgb(0, 192, 0) & 0xFFFFFF);
+        // On the centre line the light dashes show somewhere.
+        int dashes = 0;
+        for (int t = -40; t <= 40; ++t) {
+            const QPoint on = horizontal ? QPoint(centre.X + t, centre.Y) : QPoint(centre.X, centre.Y + t);
+            if (Rgb(image, on.x(), on.y()) == (qRgb(250, 240, 228) & 0xFFFFFF))
+                ++dashes;
+        }
+        EXPECT_GT(dashes, 10);
+        EXPECT_LT(dashes, 81);
+    }
+}

@@ -283,11 +283,17 @@ TEST(NavDatabase, DamagedFileAddsNothing)
         EXPECT_EQ(text.rfind("Can't read from file: " + path + "\r", 0), 0u) << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
         EXPECT_EQ(boxes.Last().Flags & MB_ICONERROR, MB_ICONERROR);
+        // The check alone finds the same fault with the same message.
+        EXPECT_EQ(CheckNavDatabase(path), c.result);
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Last().Text, text);
     }
+    EXPECT_EQ(CheckNavDatabase(good), 0);
 
     // A file that cannot be opened gives the system's code, without a message.
     TNavTestMap m;
     TScriptedMessageBoxes boxes;
+    EXPECT_EQ(CheckNavDatabase(dir.File("missing.kvx4")), 2);
     EXPECT_EQ(m.Load(dir.File("missing.kvx4")), 2);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(m.Index.Count(), 0);

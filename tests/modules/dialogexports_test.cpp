@@ -21,6 +21,7 @@
 #include "modules/modlib/runwaypick.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "tests/common/widgetfit.h"
 #include "tests/modules/modworld.h"
 
 namespace {
@@ -273,6 +274,23 @@ TEST_F(DialogExports, HtmlPageCancelledOrNotSaved)
             << boxes.Last().Text;
         EXPECT_EQ(Ini("POWEBPAGE", "LastPath"), "none");
     }
+}
+
+// The style-sheet question shown: its note and its check box are whole.
+TEST_F(DialogExports, HtmlDialogShowsItsNoteWhole)
+{
+    LoadPlan("egll_lfpg.txt");
+    QStringList clipped = {"not shown"};
+    TDialogAnswers dialogs([&](QDialog& d) {
+        d.show();
+        clipped = ClippedControls(d);
+        d.hide();
+        Press(d, IDCANCEL);
+    });
+    TScriptedMessageBoxes boxes;
+    TModuleRun("powebpage").Export(host, out.File("shown.html"));
+    EXPECT_EQ(dialogs.Captions.size(), 1u);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join("; ").toStdString();
 }
 
 // ---- The runway picker and the two runway modules ---------------------------------------
