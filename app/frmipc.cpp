@@ -2,17 +2,21 @@
 // stopwatch and the switches that steer the FSUIPC link thread.
 #include "app/frmipc.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/kvxstore.h"
@@ -107,7 +111,7 @@ void TIpcPaintBox::paintEvent(QPaintEvent*)
 void TIpcPaintBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit MouseDown();
+        emit MouseDown(event->globalPosition().toPoint());
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +188,7 @@ TIpcForm::TIpcForm(QWidget* parent)
     connect(btnFpaUp, &TRepeatingButton::OnClick, this, [this] { btnIncreaseFpaClick(); });
     connect(btnFpaDown, &TRepeatingButton::OnClick, this, [this] { btnDecreaseFpaClick(); });
     connect(btnConfirmFpa, &QToolButton::clicked, this, [this] { btnConfirmFpaClick(); });
-    connect(PaintBox, &TIpcPaintBox::MouseDown, this, [this] { StartMove(); });
+    connect(PaintBox, &TIpcPaintBox::MouseDown, this, [this](QPoint at) { StartMove(at); });
 
     Timer.EventType = etPeriodic;
     Timer.Interval = kChronoIntervalMs;
@@ -196,6 +200,7 @@ TIpcForm::TIpcForm(QWidget* parent)
     };
 
     LoadSettings();
+    unplacedAt_ = pos();
     edtFpa->SetMinValue(-kFpaLimit);
     edtFpa->SetMaxValue(kFpaLimit);
     edtFpa->SetIncrement(kFpaStep);
@@ -357,8 +362,8 @@ void TIpcForm::chkLandingLightsClick()
 
 void TIpcForm::chkAutoAltimeterClick()
 {
-    if (thread_)
-        thread_->SetAutoAltimeter(chkAutoAltimeter->isChecked());
+    if (auto* ipc = dynamic_cast<TIpcThread*>(thread_))
+        ipc->SetAutoAltimeter(chkAutoAltimeter->isChecked());
 }
 
 void TIpcForm::btnIncreaseFpaClick()
@@ -384,7 +389,10 @@ void TIpcForm::btnConfirmFpaClick()
 void TIpcForm::LoadSettings()
 {
     TDataStore store;
-    move(store.ReadInteger(kSection, "Left", 0), store.ReadInteger(kSection, "Top", 0));
+    if (store.ValueExists(kSection, "Left") && store.ValueExists(kSection, "Top")) {
+        move(store.ReadInteger(kSection, "Left", 0), store.ReadInteger(kSection, "Top", 0));
+        placed_ = true;
+    }
     const std::pair<QCheckBox*, void (TIpcForm::*)()> boxes[] = {
         {chkAutoFly, &TIpcForm::chkAutoFlyClick},         {chkAutoAltimeter, &TIpcForm::chkAutoAltimeterClick},
         {chkCenterOnMap, &TIpcForm::chkCenterOnMapClick}, {chkEnableFpa, &TIpcForm::chkEnableFpaClick},
@@ -399,10 +407,93 @@ void TIpcForm::LoadSettings()
 void TIpcForm::SaveSettings()
 {
     TDataStore store;
-    store.WriteInteger(kSection, "Left", x());
-    store.WriteInteger(kSection, "Top", y());
+    // An unplaced panel that nobody moved keeps the stored place absent, so
+    // it is placed beside the main window when it is first shown.
+    if (placed_ || pos() != unplacedAt_) {
+        store.WriteInteger(kSection, "Left", x());
+        store.WriteInteger(kSection, "Top", y());
+    }
     for (QCheckBox* box : {chkAutoFly, chkAutoAltimeter, chkCenterOnMap, chkEnableFpa, chkLandingLights})
         store.WriteBool(kSection, box->objectName().toStdString(), box->isChecked());
+}
+
+namespace {
+
+// The program's main window: the visible top-level main window.
+const QWidget* MainWindowOf(const QWidget* Panel)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Panel && w->isVisible() && qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+QRect AvailableArea(const QWidget& W, QPoint At)
+{
+    QScreen* screen = QGuiApplication::screenAt(At);
+    if (!screen)
+        screen = W.screen() ? W.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Rect moved (not resized) to lie within Area as far as it fits; a rect
+// larger than Area keeps its top left corner inside.
+QRect KeptWithin(QRect Rect, const QRect& Area)
+{
+    if (Area.isEmpty())
+        return Rect;
+    if (Rect.right() > Area.right())
+        Rect.moveRight(Area.right());
+    if (Rect.bottom() > Area.bottom())
+        Rect.moveBottom(Area.bottom());
+    if (Rect.left() < Area.left())
+        Rect.moveLeft(Area.left());
+    if (Rect.top() < Area.top())
+        Rect.moveTop(Area.top());
+    return Rect;
+}
+
+}  // namespace
+
+void TIpcForm::PlaceBeside(const QWidget& Main)
+{
+    const QRect main = Main.frameGeometry();
+    const QRect area = AvailableArea(Main, main.center());
+    const QSize size = frameGeometry().size();
+    QRect place(QPoint(main.right() + 1, main.top()), size);
+    if (!area.contains(place)) {
+        place.moveRight(main.left() - 1);
+        if (!area.contains(place)) {
+            // Inside the window, clear of its menu bar.
+            const auto* window = qobject_cast<const QMainWindow*>(&Main);
+            const QWidget* menu = window ? window->menuWidget() : nullptr;
+            const int below = menu ? Main.mapToGlobal(QPoint(0, menu->geometry().bottom() + 1)).y() : Main.geometry().top();
+            place.moveTopRight(QPoint(Main.geometry().right(), below));
+        }
+    }
+    move(KeptWithin(place, area).topLeft());
+    placed_ = true;
+}
+
+void TIpcForm::KeepOnScreen()
+{
+    const QRect frame = frameGeometry();
+    QRect area = AvailableArea(*this, frame.center());
+    if (!QGuiApplication::screenAt(frame.center())) {
+        // On no screen (one that is gone): the screen nearest to it.
+        int best = INT_MAX;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->availableGeometry();
+            const QPoint d = g.center() - frame.center();
+            if (d.manhattanLength() < best) {
+                best = d.manhattanLength();
+                area = g;
+            }
+        }
+    }
+    const QRect kept = KeptWithin(frame, area);
+    if (kept.topLeft() != frame.topLeft())
+        move(kept.topLeft());
 }
 
 void TIpcForm::showEvent(QShowEvent* event)
@@ -411,6 +502,12 @@ void TIpcForm::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     LoadSettings();
+    if (!placed_) {
+        if (const QWidget* main = MainWindowOf(this))
+            PlaceBeside(*main);
+    }
+    placed_ = true;
+    KeepOnScreen();
     PaintBox->update();
 }
 
@@ -426,15 +523,36 @@ void TIpcForm::hideEvent(QHideEvent* event)
 void TIpcForm::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        StartMove();
+        StartMove(event->globalPosition().toPoint());
     QWidget::mousePressEvent(event);
 }
 
-void TIpcForm::StartMove()
+void TIpcForm::mouseMoveEvent(QMouseEvent* event)
 {
-    // The window system moves the panel; there is no capture of ours to release.
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - dragOffset_);
+    QWidget::mouseMoveEvent(event);
+}
+
+void TIpcForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (dragging_ && event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        releaseMouse();
+        KeepOnScreen();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TIpcForm::StartMove(QPoint GlobalPos)
+{
+    QWindow* w = windowHandle();
+    if (w && w->startSystemMove())
+        return;
+    // The window system does not move windows for us: follow the mouse.
+    dragging_ = true;
+    dragOffset_ = GlobalPos - pos();
+    grabMouse();
 }
 
 // ---- messages

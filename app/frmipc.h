@@ -27,7 +27,7 @@ class QPainter;
 class QPushButton;
 class QToolButton;
 class TFloatEdit;
-class TIpcThread;
+class TFsThread;
 class TRepeatingButton;
 
 // The painted area: shows the panel's bitmap and starts a window drag.
@@ -38,7 +38,7 @@ public:
     const QImage* Picture = nullptr;
 
 signals:
-    void MouseDown();
+    void MouseDown(QPoint GlobalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,9 +79,11 @@ public:
     TSunCalc SunCal;
 
     // The link thread, borrowed from the main window; nullptr while no
-    // FSUIPC link runs (the switches then only change the check boxes).
-    void SetThread(TIpcThread* Thread) { thread_ = Thread; }
-    TIpcThread* Thread() const { return thread_; }
+    // link runs (the switches then only change the check boxes). Either
+    // link takes the switches' messages; the automatic altimeter's direct
+    // call reaches only the FSUIPC link, the one that writes.
+    void SetThread(TFsThread* Thread) { thread_ = Thread; }
+    TFsThread* Thread() const { return thread_; }
 
     int Page() const { return page_.load(); }
     const TSimSampleRecord& Sample() const { return sample_; }
@@ -118,9 +120,17 @@ public:
     void PaintBoxPaint();
 
     // Section "IpcForm": the position and every check box; loading runs each
-    // check box's handler so a running thread gets the states.
+    // check box's handler so a running thread gets the states. Without a
+    // stored position the panel goes beside the main window (once it is
+    // shown); either way it is kept on the available area of its screen.
     void LoadSettings();
     void SaveSettings();
+    // Beside Main's frame on Main's screen, right of it, else left of it,
+    // else inside its top right corner below its menu bar.
+    void PlaceBeside(const QWidget& Main);
+    // Moves the panel wholly onto the available area of the screen it is
+    // on (the nearest screen when it is on none).
+    void KeepOnScreen();
 
     LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -128,10 +138,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void SelectPage(int Page, bool Chrono, bool Assistant);
-    void StartMove();
+    // The window system moves the panel where it can; elsewhere the panel
+    // follows the mouse itself until the button is released.
+    void StartMove(QPoint GlobalPos);
     void DrawLabelValue(QPainter& P, const std::string& Label, const std::string& Value, int Y, int X, int Width);
     void DrawCells(QPainter& P, const std::vector<TPanelCell>& Cells);
     void PaintInfo1Page(QPainter& P);
@@ -150,7 +164,13 @@ private:
     bool paused_ = false;
     TLapList laps_;
     TSimSampleRecord sample_{};
-    TIpcThread* thread_ = nullptr;
+    TFsThread* thread_ = nullptr;
+    // The panel has a place of its own (stored, or taken when shown): only
+    // then is it stored back.
+    bool placed_ = false;
+    QPoint unplacedAt_;  // where construction left an unplaced panel
+    bool dragging_ = false;
+    QPoint dragOffset_;  // the press's global position minus the panel's
     TTickPoster ticker_;
 };
 

@@ -44,6 +44,7 @@
 #include "map/navdbload.h"
 class TZoomList;
 class TmGetNewVer;
+struct TSimLinkOpening;
 class TfrmLbForm;
 struct TModuleRecord;
 struct TModuleCall;
@@ -530,19 +531,29 @@ public:
 
     // ---- simulator link (main_simlink.cpp)
     void mnuIpcLinkClick();
-    // SimConnect when its host is set, else FSUIPC lent to the in-flight panel.
+    // SimConnect when its host is set, else FSUIPC. The connection opens off
+    // the window's thread; SimLinkOpened takes the result on it.
     void StartSimLink();
-    // Ends and frees the running link thread, if any (also at shutdown).
+    void SimLinkOpened(TSimLinkOpening* Opening);
+    // Ends and frees the running link thread, if any (also at shutdown), and
+    // drops an open still under way.
     void StopSimLink();
+    // Waits for the opens still under way and frees what they made; before
+    // the window (and the panel the links post to) goes.
+    void FinishSimLinkOpenings();
+    // True while a link's connection is being opened.
+    bool SimLinkOpening() const { return FLinkOpening != nullptr; }
+    // Tools > Connection > Simulator connection: the link's host and port.
+    void ActionSimConnectionExecute();
     void mnuIpcMoveToClick();
     void mnuIpcFlyToClick();
     // Tunes the selected VOR, ILS or NDB through the FSUIPC link.
     void ActionTuneFrequencyUpdate();
     void ActionTuneFrequencyExecute();
-    // Monitor: shows the in-flight panel while the FSUIPC link runs.
+    // Monitor: shows the in-flight panel while a link runs.
     void ActionIpcGpsUpdate();
     void ActionIpcGpsExecute();
-    // WM_KVX_SIM_DATA from the FSUIPC link: moves the own aircraft.
+    // WM_KVX_SIM_DATA from either link: moves the own aircraft.
     void WMSimData(LPARAM lParam);
     bool SimLinkOn() const;
     TIpcThread* IpcThread() const { return FIpcThread; }
@@ -786,6 +797,10 @@ private:
     // The running link threads, owned; at most one is set.
     TSimConnectThread* FSimConnectThread = nullptr;
     TIpcThread* FIpcThread = nullptr;
+    // Opens under way on threads of their own; FLinkOpening is the one the
+    // link command waits for (the others were dropped by switching off).
+    std::vector<std::shared_ptr<TSimLinkOpening>> FLinkOpenings;
+    TSimLinkOpening* FLinkOpening = nullptr;
     // The simulator's clock as last posted (Valid while the FSUIPC link runs).
     TSimTime FSimTime;
     std::unique_ptr<TQueue> FQueue;

@@ -66,7 +66,7 @@ void TfrmKvxMain::ConnectMapEvents()
         state.Shadow = shadow && shadow->isChecked();
         state.Printing = FPrinting;
         // While the FSUIPC link runs the shadow follows the simulator's clock.
-        state.ShadowTime = MapShadowTime(FIpcThread ? FSimTime : TSimTime{}, UtcNowDateTime());
+        state.ShadowTime = MapShadowTime(FIpcThread || FSimConnectThread ? FSimTime : TSimTime{}, UtcNowDateTime());
         state.GridColor = static_cast<TColor>(FMapColors.GridColor);
         ::MapRender(*Map, state);
     };

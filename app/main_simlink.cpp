@@ -2,16 +2,21 @@
 // a link thread (SimConnect when a SimConnect host is set, else FSUIPC), the
 // stop used by the command and at shutdown, the move command that places the
 // simulator's aircraft on the selected map object through a one-shot FSUIPC
-// connection, the own aircraft moved by the FSUIPC link's position posts,
-// and the Monitor command that shows the in-flight panel.
-// Everything here runs on the user-interface thread.
+// connection, the own aircraft moved by the link's position posts, the
+// Monitor command that shows the in-flight panel, and the connection dialog.
+// Everything here runs on the user-interface thread, except the opening of
+// a link's connection, which may wait seconds for a silent server and runs
+// on a thread of its own.
 #include <QAction>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "app/frmipc.h"
 #include "app/main.h"
+#include "app/simconnection.h"
 #include "app/simdisplay.h"
 #include "core/kvxutils.h"
 #include "core/latpars.h"
@@ -26,6 +31,25 @@
 #include "simlink/fs6uipc.h"
 #include "simlink/ipcthread.h"
 #include "simlink/scthread.h"
+#include "simlink/simconnect.h"
+
+// One opening of a link's connection. The opener thread calls the link's
+// Open and fills the result; the window's thread reads them only after it
+// joined the opener.
+struct TSimLinkOpening {
+    std::unique_ptr<TSimConnectThread> SimConnect;  // exactly one of the two
+    std::unique_ptr<TIpcThread> Ipc;
+    std::thread Opener;
+    bool Opened = false;
+    uint32_t Code = 0;      // FSUIPC's result code
+    std::string Error;      // why SimConnect did not open
+
+    ~TSimLinkOpening()
+    {
+        if (Opener.joinable())
+            Opener.join();
+    }
+};
 
 namespace {
 
@@ -85,42 +109,95 @@ void TfrmKvxMain::StartSimLink()
     HWND panel = IpcForm ? IpcForm->Handle() : nullptr;
 
     StopSimLink();
+    auto opening = std::make_shared<TSimLinkOpening>();
     auto sc = std::make_unique<TSimConnectThread>(true);
     if (sc->IsLoaded()) {
-        // A SimConnect host is named: that link, silently; the mark stays
-        // set even when the simulator cannot be reached.
+        // A SimConnect host is named: that link.
         sc->SetPriority(tpLower);
         sc->SetWindows(Handle(), panel);
         sc->SetInterval(kLinkIntervalMs);
-        if (sc->Open()) {
-            sc->Resume();
-            FSimConnectThread = sc.release();
+        opening->SimConnect = std::move(sc);
+    } else {
+        sc.reset();
+        auto ipc = std::make_unique<TIpcThread>(true);
+        ipc->SetPriority(tpLower);
+        ipc->SetWindows(panel, Handle());
+        ipc->SetInterval(kLinkIntervalMs);
+        opening->Ipc = std::move(ipc);
+    }
+    // The window goes on painting while the server is tried: a silent one
+    // takes seconds to give up. The window joins the opener before it goes,
+    // so the queued report never outlives it.
+    TSimLinkOpening* o = opening.get();
+    o->Opener = std::thread([this, o] {
+        if (o->SimConnect) {
+            o->Opened = o->SimConnect->Open();
+            if (!o->Opened)
+                o->Error = SimConnectLastError();
+        } else {
+            o->Opened = o->Ipc->Open();
+            o->Code = o->Ipc->ResultCode();
         }
-        return;
-    }
-    sc.reset();
+        QMetaObject::invokeMethod(this, [this, o] { SimLinkOpened(o); }, Qt::QueuedConnection);
+    });
+    FLinkOpenings.push_back(std::move(opening));
+    FLinkOpening = o;
+}
 
-    auto ipc = std::make_unique<TIpcThread>(true);
-    ipc->SetPriority(tpLower);
-    ipc->SetWindows(panel, Handle());
-    ipc->SetInterval(kLinkIntervalMs);
-    if (!ipc->Open()) {
-        const uint32_t code = ipc->ResultCode();
-        ipc.reset();
-        ShowMessageBox(FsuipcConnectErrorText(code), FAppTitle, MB_OK | MB_ICONERROR);
-        // The own aircraft's layer stays as it is until the next toggle.
-        Action("ActionIpcLink")->setChecked(false);
+void TfrmKvxMain::SimLinkOpened(TSimLinkOpening* Opening)
+{
+    const auto it = std::find_if(FLinkOpenings.begin(), FLinkOpenings.end(),
+                                 [Opening](const auto& p) { return p.get() == Opening; });
+    if (it == FLinkOpenings.end())
+        return;
+    const std::shared_ptr<TSimLinkOpening> opening = *it;
+    FLinkOpenings.erase(it);
+    opening->Opener.join();
+    if (Opening != FLinkOpening)
+        return;  // the link was switched off meanwhile: what it opened goes
+    FLinkOpening = nullptr;
+
+    if (opening->Opened) {
+        TFsThread* thread;
+        if (opening->SimConnect) {
+            FSimConnectThread = opening->SimConnect.release();
+            thread = FSimConnectThread;
+        } else {
+            FIpcThread = opening->Ipc.release();
+            thread = FIpcThread;
+        }
+        if (IpcForm)
+            IpcForm->SetThread(thread);
+        thread->Resume();
+        UpdateActions();
         return;
     }
-    if (IpcForm)
-        IpcForm->SetThread(ipc.get());
-    ipc->Resume();
-    FIpcThread = ipc.release();
+
+    const std::string text =
+        opening->SimConnect
+            ? "Cannot connect to Flight Simulator\r(" +
+                  (opening->Error.empty() ? std::string("SimConnect did not answer") : opening->Error) + ")"
+            : FsuipcConnectErrorText(opening->Code);
+    opening->SimConnect.reset();
+    opening->Ipc.reset();
+    ShowMessageBox(text, FAppTitle, MB_OK | MB_ICONERROR);
+    // The own aircraft's layer stays as it is until the next toggle.
+    Action("ActionIpcLink")->setChecked(false);
+    UpdateActions();
+    // Where the original found the simulator on its own machine, ours needs
+    // the server's address: offer its settings.
+    if (ShowMessageBox("Change the simulator connection?", FAppTitle,
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        ActionSimConnectionExecute();
 }
 
 void TfrmKvxMain::StopSimLink()
 {
+    // An open under way finishes on its own; its result is then dropped.
+    FLinkOpening = nullptr;
     if (FSimConnectThread) {
+        if (IpcForm && IpcForm->Thread() == FSimConnectThread)
+            IpcForm->SetThread(nullptr);
         FSimConnectThread->Terminate();
         FSimConnectThread->WaitFor();
         if (FSimConnectThread->EnteredLoop())
@@ -137,6 +214,18 @@ void TfrmKvxMain::StopSimLink()
         delete FIpcThread;
         FIpcThread = nullptr;
     }
+}
+
+void TfrmKvxMain::FinishSimLinkOpenings()
+{
+    FLinkOpening = nullptr;
+    // Each joins its opener as it goes; the reports still queued find nothing.
+    FLinkOpenings.clear();
+}
+
+void TfrmKvxMain::ActionSimConnectionExecute()
+{
+    EditSimConnection(this);
 }
 
 void TfrmKvxMain::mnuIpcFlyToClick()
@@ -183,7 +272,7 @@ void TfrmKvxMain::WMSimData(LPARAM lParam)
 {
     const std::unique_ptr<TSimPositionRecord> position = TakeSimPosition(lParam);
     // A post still queued when the link was switched off is dropped.
-    if (!position || !FIpcThread)
+    if (!position || (!FIpcThread && !FSimConnectThread))
         return;
     const TOwnAircraftView view = OwnAircraftView(*position);
     FAircraftPresenter->SymbolAngle = view.SymbolAngle;
@@ -205,12 +294,12 @@ void TfrmKvxMain::ActionTuneFrequencyUpdate()
 
 void TfrmKvxMain::ActionIpcGpsUpdate()
 {
-    Action("ActionIpcGps")->setEnabled(IpcForm && FIpcThread);
+    Action("ActionIpcGps")->setEnabled(IpcForm && (FIpcThread || FSimConnectThread));
 }
 
 void TfrmKvxMain::ActionIpcGpsExecute()
 {
-    if (!FIpcThread || !IpcForm)
+    if ((!FIpcThread && !FSimConnectThread) || !IpcForm)
         return;
     IpcForm->show();
     IpcForm->raise();

@@ -156,6 +156,7 @@ const TActionRow PlainActions[] = {
     {"ActionIpcFlyTo", "&Fly To", nullptr},
     {"ActionIpcGps", "&Monitor", nullptr},
     {"ActionTuneFrequency", "Tune frequenc&y", nullptr},
+    {"ActionSimConnection", "&Simulator connection...", nullptr},
     {"ActionLogBook", "&Log-Book", nullptr},
     {"ActionPilots", "&Pilots", nullptr},
     {"ActionLogBookEntries", "&Manage entries", nullptr},
@@ -475,7 +476,8 @@ void TfrmKvxMain::CreateMenus()
     QMenu* coords = menu(options, "ActionCoordinatesMode");
     add(coords, {"ActionDdMmSs", "ActionDdMm"});
     QMenu* connection = menu(tools, "ActionConnection");
-    add(connection, {"ActionIpcLink", "ActionIpcMoveTo", "ActionIpcGps", "ActionTuneFrequency"});
+    add(connection, {"ActionIpcLink", "ActionIpcMoveTo", "ActionIpcGps", "ActionTuneFrequency", "",
+                     "ActionSimConnection"});
     QMenu* logbook = menu(tools, "ActionLogBook");
     add(logbook, {"ActionPilots", "ActionLogBookEntries", "ActionReportScreen"});
 
@@ -664,6 +666,7 @@ void TfrmKvxMain::ConnectActions()
     on("ActionIpcFlyTo", [this] { mnuIpcFlyToClick(); });
     on("ActionTuneFrequency", [this] { ActionTuneFrequencyExecute(); });
     on("ActionIpcGps", [this] { ActionIpcGpsExecute(); });
+    on("ActionSimConnection", [this] { ActionSimConnectionExecute(); });
     // F1 anywhere in the program asks for the main help context.
     auto* help = new QAction(this);
     help->setObjectName("HelpKey");

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <numbers>
 #include <thread>
 #include <unistd.h>
 
+#include "core/kvxmath.h"
+#include "plan/kvxmsgs.h"
 #include "platform/numbers.h"
+#include "simlink/ipcthread.h"
 #include "simlink/simconnectwire.h"
 
 namespace {
@@ -102,6 +107,36 @@ const TDatum kSampleDefinition[] = {
 };
 static_assert(std::size(kSampleDefinition) == 64);
 
+// Rows of the sample definition the records use (0-based).
+enum : size_t {
+    kRowAbsoluteTime = 0, kRowLatitude = 1, kRowLongitude = 2, kRowAltitude = 3, kRowVerticalSpeed = 4,
+    kRowTas = 5, kRowIas = 6, kRowTrueHeading = 8, kRowMagneticHeading = 9, kRowGroundAltitude = 11,
+    kRowGroundVelocity = 12, kRowWindVelocity = 13, kRowWindDirection = 14, kRowPitch = 15, kRowBank = 16,
+    kRowIncidenceAlpha = 17, kRowIncidenceBeta = 18, kRowKohlsmanMb = 19, kRowKohlsmanHg = 20,
+    kRowTemperature = 22, kRowSeaLevelPressure = 23, kRowAmbientPressure = 24, kRowMach = 25,
+    kRowTotalWeight = 26, kRowFuelWeight = 28, kRowCabinAltitude = 32, kRowWpEte = 34, kRowEte = 36,
+    kRowEta = 37, kRowWpDistance = 38, kRowNav1 = 40, kRowNav2 = 41, kRowDme1 = 44, kRowDme2 = 45,
+    kRowFuelFlow1 = 47, kRowTargetDistance = 51, kRowCourseToSteer = 52, kRowLocalYear = 53,
+    kRowLocalMonth = 57, kRowLocalDay = 58, kRowLocalTime = 59, kRowZuluTime = 60,
+};
+
+constexpr double kFeetPerMetre = 3.2808399;
+constexpr double kNmPerMetre = 0.000539957;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kPsfPerInHg = 70.726240;
+
+double Angle360(double Degrees)
+{
+    return std::isfinite(Degrees) ? static_cast<double>(NormalizeAngle(Degrees)) : 0.0;
+}
+
+int32_t ToInt32(long double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(Round(v), INT32_MIN, INT32_MAX));
+}
+
 const TDatum kPositionDefinition[] = {
     {"Plane Latitude", "degrees", kScDataFloat64},
     {"Plane Longitude", "degrees", kScDataFloat64},
@@ -110,6 +145,105 @@ const TDatum kPositionDefinition[] = {
 };
 
 } // namespace
+
+bool ReadScSampleValues(const uint8_t* Data, size_t Size, TScSampleValues& Values)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < std::size(kSampleDefinition); ++i) {
+        const bool integer = kSampleDefinition[i].Type == kScDataInt32;
+        const size_t width = integer ? 4 : 8;
+        if (at > Size || Size - at < width)
+            return false;
+        Values[i] = integer ? static_cast<double>(static_cast<int32_t>(ScLoadU32(Data + at))) : ScLoadF64(Data + at);
+        at += width;
+    }
+    return true;
+}
+
+void ConvertScSample(const TScSampleValues& V, double AccumulatedDistance, TSimSampleRecord& S,
+                     TSimPositionRecord& P)
+{
+    S = TSimSampleRecord{};
+    S.SimTime = V[kRowAbsoluteTime];
+    S.Latitude = V[kRowLatitude];
+    S.Longitude = V[kRowLongitude];
+    S.Altitude = V[kRowAltitude];
+    S.VerticalSpeed = V[kRowVerticalSpeed] * 60.0;
+    S.TrueAirspeed = V[kRowTas];
+    S.IndicatedAirspeed = V[kRowIas];
+    S.TrueHeading = Angle360(V[kRowTrueHeading] * kDegreesPerRadian);
+    S.MagneticHeading = Angle360(V[kRowMagneticHeading] * kDegreesPerRadian);
+    // East positive, as magnetic = true - variation.
+    S.MagneticVariation = std::remainder(S.TrueHeading - S.MagneticHeading, 360.0);
+    S.GroundElevation = V[kRowGroundAltitude] * kFeetPerMetre;
+    S.GroundSpeed = V[kRowGroundVelocity];
+    S.WindSpeed = V[kRowWindVelocity];
+    // The simulator gives the wind's direction true; the sample holds it magnetic.
+    S.WindDirection = Angle360(V[kRowWindDirection] - S.MagneticVariation);
+    S.Pitch = V[kRowPitch] * kDegreesPerRadian;
+    S.Bank = V[kRowBank] * kDegreesPerRadian;
+    S.Incidence = V[kRowIncidenceAlpha] * kDegreesPerRadian;
+    S.SideSlip = V[kRowIncidenceBeta] * kDegreesPerRadian;
+    S.AngleOfAttack = S.Incidence;
+    S.AltimeterHpa = V[kRowKohlsmanMb];
+    S.AltimeterInHg = V[kRowKohlsmanHg];
+    S.OutsideAirTemperature = (V[kRowTemperature] - 491.67) * 5.0 / 9.0;  // from degrees Rankine
+    S.SeaLevelPressure = V[kRowSeaLevelPressure];
+    S.AmbientPressure = V[kRowAmbientPressure] * kPsfPerInHg;
+    S.Mach = V[kRowMach];
+    S.GrossWeight = V[kRowTotalWeight];
+    S.FuelWeight = V[kRowFuelWeight];
+    S.CabinAltitude = V[kRowCabinAltitude];
+    S.TimeToNextWaypoint = V[kRowWpEte];
+    S.TimeToDestination = V[kRowEte];
+    S.ArrivalTime = V[kRowEta];
+    S.DistanceToNextWaypoint = V[kRowWpDistance] * kNmPerMetre;
+    S.Nav1Frequency = V[kRowNav1];
+    S.Nav2Frequency = V[kRowNav2];
+    S.Dme1Distance = V[kRowDme1];
+    S.Dme2Distance = V[kRowDme2];
+    for (int i = 0; i < 4; ++i)
+        S.FuelFlow[i] = V[kRowFuelFlow1 + i];
+    S.DistanceToDestination = V[kRowTargetDistance] * kNmPerMetre;
+    S.CourseToSteer = Angle360(V[kRowCourseToSteer] * kDegreesPerRadian);
+    S.AccumulatedDistance = AccumulatedDistance;
+    S.Year = ToInt32(V[kRowLocalYear]);
+    S.Month = ToInt32(V[kRowLocalMonth]);
+    S.Day = ToInt32(V[kRowLocalDay]);
+    S.LocalTime = std::clamp(ToInt32(V[kRowLocalTime]), 0, 86399);
+    S.ZuluTime = std::clamp(ToInt32(V[kRowZuluTime]), 0, 86399);
+    // UTC minus local, within a day's zones (-14 to +12 hours).
+    int32_t zone = S.ZuluTime - S.LocalTime;
+    if (zone > 12 * 3600)
+        zone -= 86400;
+    else if (zone < -14 * 3600)
+        zone += 86400;
+    S.TimeZoneOffset = zone;
+    long double drift = 0, groundSpeed = 0;
+    S.WindCorrectionAngle = SolveWindTriangle(drift, groundSpeed, S.TrueAirspeed, S.MagneticHeading,
+                                              S.WindDirection, S.WindSpeed)
+                                ? static_cast<double>(drift)
+                                : 0.0;
+
+    P = TSimPositionRecord{};
+    P.Longitude = DegreesToGlobeUnits(S.Longitude);
+    P.Latitude = DegreesToGlobeUnits(S.Latitude);
+    P.MagneticHeading = ToInt32(S.MagneticHeading * 1000000.0L);
+    P.TrueHeading = ToInt32(S.TrueHeading * 1000000.0L);
+    P.MagneticVariation = ToInt32(S.MagneticVariation * 1000000.0L);
+    P.Altitude = ToInt32(S.Altitude * 10.0L);
+    P.TrueAirspeed = ToInt32(S.TrueAirspeed * 10.0L);
+    P.WindDirection = ToInt32(S.WindDirection * 10.0L);
+    P.WindSpeed = ToInt32(S.WindSpeed);
+    P.LocalHour = static_cast<uint8_t>(S.LocalTime / 3600);
+    P.LocalMinute = static_cast<uint8_t>(S.LocalTime / 60 % 60);
+    P.Second = static_cast<uint8_t>(S.LocalTime % 60);
+    P.ZuluHour = static_cast<uint8_t>(S.ZuluTime / 3600);
+    P.ZuluMinute = static_cast<uint8_t>(S.ZuluTime / 60 % 60);
+    P.TimeZoneOffset = static_cast<int16_t>(zone / 60);
+}
+
+// ---- TSimConnectThread ------------------------------------------------------
 
 TSimConnectThread::TSimConnectThread(bool CreateSuspended) : TFsThread(true)
 {
@@ -166,6 +300,9 @@ bool TSimConnectThread::Open()
                                                 kScUnused);
     binding_.SimConnect_SubscribeToSystemEvent(handle_, kEvent1Sec, "1sec");
     binding_.SimConnect_SubscribeToSystemEvent(handle_, kEvent4Sec, "4sec");
+    // The in-flight data, every second, for the panel and the own aircraft.
+    binding_.SimConnect_RequestDataOnSimObject(handle_, kRequestSample, kDefinitionSample, kUserAircraft,
+                                               kScPeriodSecond, 0, 0, 0, 0);
     return true;
 }
 
@@ -181,6 +318,8 @@ void TSimConnectThread::DoStart()
 {
     std::lock_guard l(Lock);
     SetWork([this](TFsThread*) { DispatchWaiting(); });
+    lastTick_ = last5_ = last2_ = 0;
+    accumulated_ = prevLat_ = prevLon_ = 0;
 }
 
 void TSimConnectThread::Interrupt()
@@ -207,6 +346,21 @@ void TSimConnectThread::DispatchWaiting()
         Dispatch();
 }
 
+void TSimConnectThread::HandleMessage(const TThreadMsg& Msg)
+{
+    // The other switches write to the simulator, which this link does not.
+    if (Msg.Msg == WM_KVX_SET_CENTER_ON_MAP) {
+        std::lock_guard l(Lock);
+        centerOnMap_ = Msg.WParam != 0;
+    }
+}
+
+bool TSimConnectThread::CenterOnMap()
+{
+    std::lock_guard l(Lock);
+    return centerOnMap_;
+}
+
 void TSimConnectThread::Dispatch()
 {
     // The open connection stands for the simulator's window: without it
@@ -218,6 +372,16 @@ void TSimConnectThread::Dispatch()
     if (binding_.SimConnect_GetNextDispatch(handle_, &data, &size) != SC_S_OK || size < sizeof(TScRecvHeader))
         return;
     const uint32_t kind = ScLoadU32(data + 8);
+    if (kind == kScRecvSimObjectData) {
+        bool sample;
+        {
+            std::lock_guard l(Lock);
+            sample = HandleObjectData(data, size);
+        }
+        if (sample)
+            PostSample();
+        return;
+    }
     std::lock_guard l(Lock);
     switch (kind) {
     case kScRecvEvent: {
@@ -232,9 +396,6 @@ void TSimConnectThread::Dispatch()
                                                        kScPeriodSecond, 0, 0, 50, 0);
         return;  // event 6 and all others: nothing
     }
-    case kScRecvSimObjectData:
-        HandleObjectData(data, size);
-        return;
     case kScRecvWeatherObservation: {
         if (size < sizeof(TScRecvWeatherObservationMsg) ||
             ScLoadU32(data + offsetof(TScRecvWeatherObservationMsg, RequestId)) != kRequestPosition)
@@ -251,17 +412,23 @@ void TSimConnectThread::Dispatch()
     }
 }
 
-void TSimConnectThread::HandleObjectData(const uint8_t* Data, DWORD Size)
+bool TSimConnectThread::HandleObjectData(const uint8_t* Data, DWORD Size)
 {
     if (Size < sizeof(TScRecvSimObjectDataMsg))
-        return;
+        return false;
     const uint32_t request = ScLoadU32(Data + offsetof(TScRecvSimObjectDataMsg, RequestId));
     const uint8_t* values = Data + sizeof(TScRecvSimObjectDataMsg);
     const size_t count = Size - sizeof(TScRecvSimObjectDataMsg);
     switch (request) {
-    case kRequestSample:
-        std::memcpy(&sample_, values, std::min(count, sizeof sample_));
-        break;
+    case kRequestSample: {
+        TScSampleValues v{};
+        if (!ReadScSampleValues(values, count, v))
+            return false;  // short data is no sample
+        ConvertScSample(v, static_cast<double>(accumulated_), sample_, position_);
+        std::memcpy(sample_.NextWaypointIdent, nextWaypoint_, sizeof sample_.NextWaypointIdent);
+        std::memcpy(sample_.DestinationIdent, destination_, sizeof sample_.DestinationIdent);
+        return true;
+    }
     case kRequestPosition:
         if (count >= 16)
             binding_.SimConnect_WeatherRequestObservationAtNearestStation(
@@ -275,6 +442,48 @@ void TSimConnectThread::HandleObjectData(const uint8_t* Data, DWORD Size)
         break;
     default:
         break;
+    }
+    return false;
+}
+
+void TSimConnectThread::PostSample()
+{
+    TSimSampleRecord sample;
+    HWND panel, main;
+    bool center;
+    {
+        std::lock_guard l(Lock);
+        sample = sample_;
+        panel = panel_;
+        main = main_;
+        center = centerOnMap_;
+    }
+    // As the FSUIPC link posts: the sample to the panel, the position to
+    // the main window, then the panel's repaint.
+    PostSimSample(panel, WM_KVX_SIM_DATA, sample);
+    PostSimPosition(main, WM_KVX_SIM_DATA, position_);
+    ::PostMessage(panel, WM_KVX_SIM_REPAINT, 0, 0);
+
+    const auto where = [&](UINT Msg) {
+        ::PostMessage(main, Msg, static_cast<WPARAM>(static_cast<intptr_t>(position_.Longitude)),
+                      static_cast<LPARAM>(position_.Latitude));
+    };
+    const double now = sample.SimTime;
+    if (now - lastTick_ > 10) {
+        lastTick_ = now;
+        where(WM_KVX_SIM_TICK);
+    }
+    if (now - last2_ > 2) {
+        last2_ = now;
+        if (prevLat_ != 0 || prevLon_ != 0)
+            accumulated_ += GreatCircleDistance(prevLat_, prevLon_, sample.Latitude, sample.Longitude);
+        prevLat_ = sample.Latitude;
+        prevLon_ = sample.Longitude;
+    }
+    if (now - last5_ > 5) {
+        last5_ = now;
+        if (center)
+            where(WM_KVX_CENTER_AIRCRAFT);
     }
 }
 

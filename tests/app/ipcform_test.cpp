@@ -1,14 +1,19 @@
 // The in-flight panel: the texts and gauges of its pages from a sample set
 // by hand, the sun page against an almanac sunrise, the page buttons, the
-// stopwatch and the stored switches. Expected values are worked by hand.
+// stopwatch, the stored switches, and where the panel comes up and how it
+// is dragged. Expected values are worked by hand.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/frmipc.h"
@@ -424,4 +429,102 @@ TEST_F(IpcFormPanel, WideValuesStayInTheirColumns)
             }
     }
     EXPECT_GE(checked, 12);
+}
+
+// Where the panel comes up: its stored place, else beside the main window
+// (or inside it, clear of its menu bar, when the screen has no room
+// beside it); in every case wholly on the screen's available area.
+TEST_F(IpcFormPanel, ComesUpBesideTheMainWindowAndOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QSize window;          // the main window's size
+        bool stored;
+        QPoint at;             // the stored place
+        std::optional<QPoint> want;  // where the panel must be, when it is one point
+    };
+    const Case cases[] = {
+        {"nothing stored, room beside", {400, 300}, false, {}, std::nullopt},
+        {"nothing stored, no room beside", area.size(), false, {}, std::nullopt},
+        {"stored", area.size(), true, {40, 30}, QPoint(40, 30)},
+        {"stored beyond the screen", area.size(), true, {area.right() + 500, area.bottom() + 400},
+         QPoint(area.right() + 1, area.bottom() + 1)},  // less the frame's size
+        {"stored before the screen", area.size(), true, {-900, -50}, area.topLeft()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeIpcForm();
+        {
+            TDataStore store;
+            store.EraseSection("IpcForm");
+            if (c.stored) {
+                store.WriteInteger("IpcForm", "Left", c.at.x());
+                store.WriteInteger("IpcForm", "Top", c.at.y());
+            }
+        }
+        auto w = Start(c.window.width(), c.window.height());
+        w->move(area.topLeft());
+        CreateIpcForm();
+        IpcForm->show();
+        const QRect panel = IpcForm->frameGeometry();
+        EXPECT_TRUE(area.contains(panel)) << panel.x() << "," << panel.y();
+        if (c.want) {
+            const bool beyond = c.want->x() > area.right();
+            EXPECT_EQ(panel.topLeft(), beyond ? *c.want - QPoint(panel.width(), panel.height()) : *c.want);
+            continue;
+        }
+        const QRect menu(w->menuBar()->mapToGlobal(QPoint(0, 0)), w->menuBar()->size());
+        EXPECT_FALSE(panel.intersects(menu));
+        if (c.window.width() < area.width() - 362)
+            EXPECT_EQ(panel.left(), w->frameGeometry().right() + 1);
+        // Where it was put is where it comes up next time.
+        IpcForm->hide();
+        TDataStore store;
+        EXPECT_EQ(store.ReadInteger("IpcForm", "Left", -1), panel.x());
+        EXPECT_EQ(store.ReadInteger("IpcForm", "Top", -1), panel.y());
+    }
+
+    // A panel never shown nor moved leaves the place unstored.
+    FreeIpcForm();
+    {
+        TDataStore store;
+        store.EraseSection("IpcForm");
+    }
+    CreateIpcForm();
+    FreeIpcForm();
+    TDataStore store;
+    EXPECT_FALSE(store.ValueExists("IpcForm", "Left"));
+}
+
+// A press anywhere on the panel drags it; where the window system does not
+// move windows for a program (here), the panel follows the mouse itself.
+TEST_F(IpcFormPanel, DraggedByTheMouse)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    IpcForm->move(area.topLeft() + QPoint(100, 100));
+    IpcForm->show();
+    const QPoint start = IpcForm->pos();
+    const QPoint local(300, 150);
+    auto send = [](QWidget* To, QEvent::Type Type, QPoint Local, QPoint Global, Qt::MouseButton Button,
+                   Qt::MouseButtons Buttons) {
+        QMouseEvent e(Type, QPointF(Local), QPointF(Global), Button, Buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(To, &e);
+    };
+    const QPoint g = IpcForm->mapToGlobal(local);
+    send(IpcForm, QEvent::MouseButtonPress, local, g, Qt::LeftButton, Qt::LeftButton);
+    send(IpcForm, QEvent::MouseMove, local + QPoint(30, 20), g + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    send(IpcForm, QEvent::MouseButtonRelease, local + QPoint(30, 20), g + QPoint(30, 20), Qt::LeftButton,
+         Qt::NoButton);
+    EXPECT_EQ(IpcForm->pos(), start + QPoint(30, 20));
+    // Dropped beyond the screen's edge, it comes back onto it.
+    const QPoint g2 = IpcForm->mapToGlobal(local);
+    send(IpcForm, QEvent::MouseButtonPress, local, g2, Qt::LeftButton, Qt::LeftButton);
+    send(IpcForm, QEvent::MouseMove, local, g2 + QPoint(5000, 0), Qt::NoButton, Qt::LeftButton);
+    send(IpcForm, QEvent::MouseButtonRelease, local, g2 + QPoint(5000, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(area.contains(IpcForm->frameGeometry()));
+    // A move without the button held moves nothing.
+    const QPoint kept = IpcForm->pos();
+    send(IpcForm, QEvent::MouseMove, local, g2 + QPoint(-40, 0), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(IpcForm->pos(), kept);
 }

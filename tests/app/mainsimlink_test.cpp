@@ -1,17 +1,29 @@
-// The main window's simulator link against the scripted FSUIPC server: the
-// link command started and stopped from the menu (and at shutdown), the own
-// aircraft drawn at the served position with its label and angles, the map
-// shadow on the simulator's clock, the link refused with no simulator, and
-// the move command writing the selected object's position. Expected values
-// are worked by hand from the served aircraft.
+// The main window's simulator link against the scripted FSUIPC and
+// SimConnect servers: the link command started and stopped from the menu
+// (and at shutdown, before the panel goes), the connection opened while the
+// window goes on working, the own aircraft drawn at the served position with
+// its label and angles over either link, the map shadow on the simulator's
+// clock, the link refused with no simulator and the connection dialog
+// offered, the dialog itself, and the move command writing the selected
+// object's position. Expected values are worked by hand from the served
+// aircraft.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,6 +33,8 @@
 #include "app/frmipc.h"
 #include "app/ipcpages.h"
 #include "app/main.h"
+#include "app/main_startup.h"
+#include "app/simconnection.h"
 #include "app/simdisplay.h"
 #include "core/kvxstore.h"
 #include "core/magvar.h"
@@ -37,6 +51,8 @@
 #include "simlink/fs6uipc.h"
 #include "simlink/ipcthread.h"
 #include "simlink/linksettings.h"
+#include "simlink/scthread.h"
+#include "simlink/simconnect.h"
 #include "tests/app/mainfixture.h"
 #include "tests/simlink/simlinktest.h"
 
@@ -162,7 +178,7 @@ TEST_F(MainSimLink, LinkFromTheMenuShowsTheOwnAircraftAndStops)
 
     link->trigger();
     ASSERT_TRUE(link->isChecked());
-    ASSERT_NE(w->IpcThread(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return w->IpcThread() != nullptr; }));
     EXPECT_EQ(w->SimConnectThread(), nullptr);
     EXPECT_EQ(boxes_.Count(), 0u);
     w->UpdateActions();
@@ -208,7 +224,7 @@ TEST_F(MainSimLink, LinkFromTheMenuShowsTheOwnAircraftAndStops)
 
     // On again, and the window closed with the link running: the thread ends first.
     link->trigger();
-    ASSERT_NE(w->IpcThread(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return w->IpcThread() != nullptr; }));
     const int reads = server_.Reads();
     ASSERT_TRUE(WaitUntil([&] { return server_.Reads() > reads; }));
     w.reset();
@@ -222,46 +238,302 @@ TEST_F(MainSimLink, LinkWithNoSimulatorShowsTheErrorAndClearsTheMark)
     auto w = Start(800, 600);
     QAction* link = w->Action("ActionIpcLink");
     link->trigger();
-    EXPECT_FALSE(link->isChecked());
+    ASSERT_TRUE(WaitUntil([&] { return !link->isChecked(); }));
     EXPECT_EQ(w->IpcThread(), nullptr);
-    ASSERT_EQ(boxes_.Count(), 1u);
-    const TMessageBoxCall box = boxes_.Last();
+    EXPECT_FALSE(w->SimLinkOpening());
+    // The error, then the connection's settings offered (declined here).
+    ASSERT_EQ(boxes_.Count(), 2u);
+    const TMessageBoxCall box = boxes_.Calls()[0];
     EXPECT_EQ(box.Text, "Cannot connect to Flight Simulator error #2\r(" + std::string(FsuipcResultText(2)) + ")");
     EXPECT_EQ(box.Caption, w->AppTitle());
     EXPECT_EQ(box.Flags & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_EQ(boxes_.Last().Text, "Change the simulator connection?");
+    EXPECT_EQ(boxes_.Last().Flags & 0x0Fu, static_cast<unsigned>(MB_YESNO));
 }
 
-TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndSilent)
+// A server that takes the connection and never answers: the open waits for
+// its time limit (FSUIPC's handshake, SimConnect's five tries) while the
+// window goes on handling its events, and then fails as loudly as a refusal.
+TEST_F(MainSimLink, OpeningAgainstASilentServerKeepsTheWindowWorking)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    SetSimConnectTimeout(150);
+    struct Case {
+        const char* name;
+        bool simConnect;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"FSUIPC", false, "Cannot connect to Flight Simulator error #11\r(" + std::string(FsuipcResultText(11)) + ")"},
+        {"SimConnect", true, "Cannot connect to Flight Simulator\r("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimLinkSettings s;
+        s.FsuipcHost = "127.0.0.1";
+        s.FsuipcPort = silent.serverPort();
+        if (c.simConnect) {
+            s.SimConnectHost = "127.0.0.1";
+            s.SimConnectPort = silent.serverPort();
+        }
+        SaveSimLinkSettings(s);
+        TScriptedMessageBoxes boxes;
+        auto w = Start(800, 600);
+        QAction* link = w->Action("ActionIpcLink");
+        // Whatever the window's thread does next runs while the server is tried.
+        bool ranWhileOpening = false, ran = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            ran = true;
+            ranWhileOpening = w->SimLinkOpening() && link->isChecked() && boxes.Count() == 0;
+        });
+        link->trigger();
+        ASSERT_TRUE(WaitUntil([&] { return ran; }));
+        EXPECT_TRUE(ranWhileOpening);
+        EXPECT_EQ(w->IpcThread(), nullptr);
+        EXPECT_EQ(w->SimConnectThread(), nullptr);
+
+        ASSERT_TRUE(WaitUntil([&] { return !link->isChecked(); }, 10000));
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Calls()[0].Text.rfind(c.text, 0), 0u) << boxes.Calls()[0].Text;
+        EXPECT_EQ(boxes.Calls()[0].Flags & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
+        EXPECT_EQ(w->IpcThread(), nullptr);
+        EXPECT_EQ(w->SimConnectThread(), nullptr);
+
+        // Switched off while the server is still tried: the late result is
+        // dropped, and the window closes without waiting on a report.
+        link->trigger();
+        ASSERT_TRUE(w->SimLinkOpening());
+        link->trigger();
+        EXPECT_FALSE(w->SimLinkOpening());
+        EXPECT_FALSE(link->isChecked());
+        EXPECT_FALSE(WaitUntil([&] { return boxes.Count() > 2; }, 2500));
+        EXPECT_EQ(w->IpcThread(), nullptr);
+        EXPECT_EQ(w->SimConnectThread(), nullptr);
+        link->trigger();
+        w.reset();  // joins the open under way
+    }
+    SetSimConnectTimeout(1000);
+}
+
+// The SimConnect link, preferred when its host is named: refused with its
+// error box, and once connected it moves the own aircraft and feeds the
+// panel, keep-centred included, as the FSUIPC link does.
+TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndWorksLikeFsuipc)
 {
     TSimConnectScriptServer sc;
     ASSERT_TRUE(sc.Start());
-    auto w = Start(800, 600);
-    QAction* link = w->Action("ActionIpcLink");
+    TMovingAircraft plane;
+    plane.TurnRate = 0;
+    sc.AttachAircraft(plane);
     auto useSimConnect = [](uint16_t Port) {
         TSimLinkSettings s = LoadSimLinkSettings();
         s.SimConnectHost = "127.0.0.1";
         s.SimConnectPort = Port;
         SaveSimLinkSettings(s);
     };
+    auto w = StartFlatMap(8, 50);
+    CreateIpcForm();
+    QAction* link = w->Action("ActionIpcLink");
 
-    // Not reachable: no box, no thread, and the mark stays until chosen again.
+    // Not reachable: the error box, the mark cleared, no thread.
     useSimConnect(ClosedPort());
     link->trigger();
-    EXPECT_TRUE(link->isChecked());
+    ASSERT_TRUE(WaitUntil([&] { return !link->isChecked(); }));
     EXPECT_EQ(w->SimConnectThread(), nullptr);
     EXPECT_EQ(w->IpcThread(), nullptr);
-    link->trigger();
-    EXPECT_FALSE(link->isChecked());
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(boxes_.Calls()[0].Text.rfind("Cannot connect to Flight Simulator\r(Cannot connect to the SimConnect server", 0),
+              0u)
+        << boxes_.Calls()[0].Text;
 
     useSimConnect(sc.Port());
     link->trigger();
-    EXPECT_TRUE(link->isChecked());
-    EXPECT_NE(w->SimConnectThread(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return w->SimConnectThread() != nullptr; }));
     EXPECT_EQ(w->IpcThread(), nullptr);
     EXPECT_EQ(server_.Connections(), 0);
-    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(IpcForm->Thread(), w->SimConnectThread());
+    QAction* monitor = w->Action("ActionIpcGps");
+    w->UpdateActions();
+    ASSERT_TRUE(monitor->isEnabled());
+    monitor->trigger();
+    EXPECT_TRUE(IpcForm->isVisible());
+
+    // The served seconds bring the in-flight data: the own aircraft and the panel.
+    TGeoDataObject* aircraft = nullptr;
+    for (TGlobeLayer* l : w->Map->Layers())
+        if (l->Name() == "LocalAirCraft")
+            aircraft = dynamic_cast<TGeoDataObject*>(l->Objects().front());
+    ASSERT_NE(aircraft, nullptr);
+    // A simulated second every 200 ms: the link takes one message a turn.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    const auto tickUntil = [&](const std::function<bool()>& Done) {
+        return WaitUntil(
+            [&] {
+                if (sinceTick.elapsed() >= 200) {
+                    sinceTick.restart();
+                    sc.Tick();
+                }
+                return Done();
+            },
+            20000);
+    };
+    ASSERT_TRUE(tickUntil([&] { return aircraft->Title != "LocalAircraft"; }));
+    EXPECT_EQ(aircraft->Title, "5000 150/75\u00B0");
+    // Flying east at 150 kt: about 0.001 degree a served second.
+    const TGeoPoint p = aircraft->GetPoint(0);
+    EXPECT_NEAR(p.Latitude, 47 * 5400000 + 27 * 90000, 2);
+    EXPECT_NEAR(p.Longitude, -(122 * 5400000 + 18 * 90000 + 36 * 1500), 0.01 * 5400000);
+    EXPECT_GT(p.Longitude, -(122 * 5400000 + 18 * 90000 + 36 * 1500));
+    EXPECT_TRUE(w->SimTime().Valid);
+    EXPECT_EQ(w->SimTime().ZoneOffsetMinutes, 420);
+    ASSERT_TRUE(WaitUntil([&] { return IpcForm->Sample().Year == 2024; }));
+    std::map<std::string, std::string> cells;
+    for (const TPanelCell& c : Info1Cells(IpcForm->Sample()))
+        cells[c.Label] = c.Value;
+    EXPECT_EQ(cells["ALT"], "5000F 1524m");
+    EXPECT_EQ(cells["IAS"], "140.0");
+    EXPECT_EQ(cells["MAGVAR"], "15.0\u00B0");
+    EXPECT_EQ(cells["OAT"], "41F 5C");
+
+    // Keep centred from the panel: the map comes to the aircraft.
+    IpcForm->btnAssist->click();
+    if (!IpcForm->chkCenterOnMap->isChecked())
+        IpcForm->chkCenterOnMap->click();
+    ASSERT_TRUE(WaitUntil([&] { return w->SimConnectThread()->CenterOnMap(); }));
+    TGeoPoint centre{};
+    EXPECT_TRUE(tickUntil([&] {
+        return w->Map->PixelToGeo(w->Map->width() / 2, w->Map->height() / 2, centre) &&
+               std::abs(centre.Latitude - 47.45 * 5400000) < 0.05 * 5400000 &&
+               std::abs(centre.Longitude + 122.31 * 5400000) < 0.1 * 5400000;
+    }));
+
     link->trigger();
     EXPECT_EQ(w->SimConnectThread(), nullptr);
+    EXPECT_EQ(IpcForm->Thread(), nullptr);
+    EXPECT_FALSE(IpcForm->isVisible());
+}
+
+// Tools > Connection > Simulator connection: the link and its server as
+// stored, changed and kept; Cancel keeps the old ones.
+TEST_F(MainSimLink, ConnectionDialogStoresTheChosenLink)
+{
+    auto w = Start(800, 600);
+    QAction* action = w->Action("ActionSimConnection");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    QMenu* connection = w->menuBar()->findChild<QMenu*>("mnuConnection");
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->actions().contains(action));
+
+    struct Case {
+        const char* name;
+        bool simConnect;    // the link chosen
+        const char* host;   // typed
+        int port;
+        bool ok;
+        TSimLinkSettings want;
+    };
+    const uint16_t fsPort = server_.Port();
+    const Case cases[] = {
+        {"SimConnect named", true, " sim.example ", 5200, true, {"127.0.0.1", fsPort, "sim.example", 5200}},
+        {"back to FSUIPC, its server kept", false, "10.0.0.7", 2049, true, {"10.0.0.7", 2049, "", 5200}},
+        {"cancelled", true, "other", 1, false, {"10.0.0.7", 2049, "", 5200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAnswerDialogs answer([&](QDialog& d) {
+            auto& dlg = dynamic_cast<TfrmSimConnection&>(d);
+            EXPECT_EQ(dlg.windowTitle(), "Simulator connection");
+            (c.simConnect ? dlg.radioSimConnect : dlg.radioFsuipc)->setChecked(true);
+            dlg.edtHost->setText(c.host);
+            dlg.edtPort->setValue(c.port);
+            if (!c.ok)
+                return static_cast<int>(QDialog::Rejected);
+            dlg.accept();
+            return dlg.result();
+        });
+        action->trigger();
+        EXPECT_EQ(answer.Runs, 1);
+        const TSimLinkSettings s = LoadSimLinkSettings();
+        EXPECT_EQ(s.FsuipcHost, c.want.FsuipcHost);
+        EXPECT_EQ(s.FsuipcPort, c.want.FsuipcPort);
+        EXPECT_EQ(s.SimConnectHost, c.want.SimConnectHost);
+        EXPECT_EQ(s.SimConnectPort, c.want.SimConnectPort);
+    }
+
+    // Switching the link shows each one's own server, and an empty host is refused.
+    TfrmSimConnection dlg;
+    dlg.SetSettings({"fs.example", 2048, "sc.example", 500});
+    EXPECT_TRUE(dlg.radioSimConnect->isChecked());
+    EXPECT_EQ(dlg.edtHost->text(), "sc.example");
+    dlg.radioFsuipc->setChecked(true);
+    EXPECT_EQ(dlg.edtHost->text(), "fs.example");
+    EXPECT_EQ(dlg.edtPort->value(), 2048);
+    dlg.edtHost->clear();
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), static_cast<int>(QDialog::Rejected));
+    EXPECT_EQ(boxes_.Count(), 1u);
+}
+
+// A failed link offers the connection's settings; with them put right the
+// next try connects.
+TEST_F(MainSimLink, FailedLinkOffersTheConnectionDialog)
+{
+    PointLinkAt(ClosedPort());
+    auto w = Start(800, 600);
+    QAction* link = w->Action("ActionIpcLink");
+    const uint16_t port = server_.Port();
+    TAnswerDialogs answer([&](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmSimConnection&>(d);
+        EXPECT_TRUE(dlg.radioFsuipc->isChecked());
+        EXPECT_EQ(dlg.edtHost->text(), "127.0.0.1");
+        dlg.edtPort->setValue(port);
+        dlg.accept();
+        return dlg.result();
+    });
+    boxes_.Answer(IDOK);
+    boxes_.Answer(IDYES);
+    link->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return answer.Runs == 1; }));
+    EXPECT_FALSE(link->isChecked());
+    EXPECT_EQ(LoadSimLinkSettings().FsuipcPort, port);
+
+    link->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return w->IpcThread() != nullptr; }));
+    EXPECT_EQ(boxes_.Count(), 2u);
+}
+
+// At shutdown the link stops before the in-flight panel it posts to, and
+// which borrows it, is freed.
+TEST_F(MainSimLink, ShutdownStopsTheLinkBeforeThePanelGoes)
+{
+    bool linked = false, stoppedFirst = false, panelLetGo = false;
+    QPointer<TfrmKvxMain> window;
+    TPlannerHooks hooks;
+    hooks.ShowSplash = false;
+    hooks.CreateInFlightPanel = [&](TfrmKvxMain& m) {
+        window = &m;
+        CreateIpcForm();
+    };
+    hooks.Started = [&](TfrmKvxMain& m) {
+        m.Action("ActionIpcLink")->trigger();
+        linked = WaitUntil([&] { return m.IpcThread() != nullptr && IpcForm->Thread() != nullptr; });
+        m.close();
+    };
+    hooks.DestroyInFlightPanel = [&] {
+        stoppedFirst = window && window->IpcThread() == nullptr && window->SimConnectThread() == nullptr;
+        panelLetGo = IpcForm && IpcForm->Thread() == nullptr;
+        FreeIpcForm();
+    };
+    char name[] = "kvx";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(PlannerMain(1, argv, hooks), 0);
+    EXPECT_TRUE(linked);
+    EXPECT_TRUE(stoppedFirst);
+    EXPECT_TRUE(panelLetGo);
 }
 
 TEST_F(MainSimLink, MoveToWritesTheSelectedPosition)
@@ -333,7 +605,7 @@ TEST_F(MainSimLink, TuneFrequencySendsTheSelectedNavaid)
     EXPECT_FALSE(tune->isEnabled());
 
     w->Action("ActionIpcLink")->trigger();
-    ASSERT_NE(w->IpcThread(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return w->IpcThread() != nullptr; }));
     w->UpdateActions();
     EXPECT_TRUE(tune->isEnabled());
     auto word = [](int v) { return std::vector<uint8_t>{static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; };
@@ -385,7 +657,7 @@ TEST_F(MainSimLink, PanelShowsTheServedAircraftAndSteersTheLink)
     QAction* monitor = w->Action("ActionIpcGps");
     EXPECT_FALSE(monitor->isEnabled());
     w->Action("ActionIpcLink")->trigger();
-    ASSERT_NE(w->IpcThread(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return w->IpcThread() != nullptr; }));
     EXPECT_EQ(IpcForm->Thread(), w->IpcThread());
     ASSERT_TRUE(monitor->isEnabled());
     monitor->trigger();

@@ -1,10 +1,13 @@
 // The SimConnect link thread against the scripted SimConnect server: the
-// binding from the settings, the open call with its definitions and
-// subscriptions, the dispatch step's answers, refusals and broken frames.
+// binding from the settings, the open call with its definitions,
+// subscriptions and the in-flight data request, the dispatch step's answers,
+// the in-flight data posted to the windows as the FSUIPC link posts it,
+// refusals and broken frames.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +18,8 @@
 #include "rawpeer.h"
 #include "scserver.h"
 #include "simlinktest.h"
+#include "plan/kvxmsgs.h"
+#include "simlink/ipcthread.h"
 #include "simlink/linksettings.h"
 #include "simlink/scthread.h"
 #include "simlink/simconnectwire.h"
@@ -49,6 +54,65 @@ std::vector<uint8_t> IdentData(const char* Next, const char* Dest)
     std::memcpy(d.data(), Next, std::min<size_t>(std::strlen(Next), 8));
     std::memcpy(d.data() + 8, Dest, std::min<size_t>(std::strlen(Dest), 8));
     return d;
+}
+
+// Rows of the in-flight data definition the tests fill (0-based), and the
+// rows that travel as 32-bit integers.
+enum : size_t {
+    rTime = 0, rLat = 1, rLon = 2, rAlt = 3, rVs = 4, rTas = 5, rIas = 6, rTrueHdg = 8, rMagHdg = 9,
+    rGround = 11, rGs = 12, rWindSpeed = 13, rWindDir = 14, rTemperature = 22, rAmbient = 24, rWpDistance = 38,
+    rTarget = 51, rCts = 52, rYear = 53, rMonth = 57, rDay = 58, rLocal = 59, rZulu = 60,
+};
+bool IntegerRow(size_t Row)
+{
+    return Row >= 53 && Row <= 62;
+}
+
+// The bytes of the definition as a simulator sends them.
+std::vector<uint8_t> SampleData(const TScSampleValues& V)
+{
+    TScFrameWriter w(kScRecvNull, true);
+    for (size_t i = 0; i < V.size(); ++i) {
+        if (IntegerRow(i))
+            w.U32(static_cast<uint32_t>(static_cast<int32_t>(V[i])));
+        else
+            w.F64(V[i]);
+    }
+    const auto f = w.Finish();
+    return {f.begin() + kScServerHeaderSize, f.end()};
+}
+
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+// An aircraft at 47.45 N 122.31 W, 5,000 ft, 150 kt true, heading 90 true
+// and 75 magnetic, wind from 270 true at 12 kt, 14:30:00 local and 21:30:00 UTC.
+TScSampleValues Aircraft(double Clock)
+{
+    TScSampleValues v{};
+    v[rTime] = Clock;
+    v[rLat] = 47.45;
+    v[rLon] = -122.31;
+    v[rAlt] = 5000;
+    v[rVs] = 10;  // feet per second
+    v[rTas] = 150;
+    v[rIas] = 140;
+    v[rTrueHdg] = 90 * kRad;
+    v[rMagHdg] = 75 * kRad;
+    v[rGround] = 400 * 0.3048;
+    v[rGs] = 160;
+    v[rWindSpeed] = 12;
+    v[rWindDir] = 270;
+    v[rTemperature] = 518.67;  // 15 C in degrees Rankine
+    v[rAmbient] = 29.92;       // inches of mercury
+    v[rWpDistance] = 1852;
+    v[rTarget] = 18520;
+    v[rCts] = 3 * 3.14159265358979323846 / 2;
+    v[rYear] = 2024;
+    v[rMonth] = 6;
+    v[rDay] = 20;
+    v[rLocal] = 14 * 3600 + 30 * 60;
+    v[rZulu] = 21 * 3600 + 30 * 60;
+    return v;
 }
 
 class SimConnectLink : public ::testing::Test {
@@ -107,7 +171,7 @@ TEST_F(SimConnectLink, OpenNamesTheClientDefinesTheDataAndSubscribes)
 
     char pid[32];
     std::snprintf(pid, sizeof pid, "KvxIpc_%X", static_cast<unsigned>(::getpid()));
-    ASSERT_TRUE(WaitUntil([&] { return server.Subscriptions().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
     const auto opens = server.Opens();
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].Name, pid);
@@ -151,7 +215,8 @@ TEST_F(SimConnectLink, OpenNamesTheClientDefinesTheDataAndSubscribes)
     EXPECT_EQ(subs[0].Name, "1sec");
     EXPECT_EQ(subs[1].Event, 4u);
     EXPECT_EQ(subs[1].Name, "4sec");
-    EXPECT_TRUE(server.Requests().empty()) << "definition 1 is never requested";
+    // The in-flight data: request 8 of definition 1, every second.
+    EXPECT_TRUE(Requested({8, 1, 0, kScPeriodSecond, 0, 0, 0, 0}));
     EXPECT_EQ(server.BadFrames(), 0);
 }
 
@@ -191,15 +256,134 @@ TEST_F(SimConnectLink, EventsAskForDataAndTheDataForTheWeather)
     ASSERT_TRUE(WaitUntil([&] { return link.NextWaypointIdent() == "YKM"; }));
     EXPECT_EQ(link.DestinationIdent(), "KBOI");
     EXPECT_EQ(link.LastWeatherValue(), 3);
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().size(), 3u);  // the in-flight data's and the two above
 
     // Characters that are no number read as 0.
     server.SendWeather(16, "KSEA RMK /AB");
     ASSERT_TRUE(WaitUntil([&] { return link.LastWeatherValue() == 0; }));
-    // Nothing reaches the windows over this link.
+    // Only the in-flight data reaches the windows, and none came.
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel.Messages.empty());
     EXPECT_TRUE(main.Messages.empty());
+}
+
+TEST(SimConnectSample, Conversions)
+{
+    TSimSampleRecord s{};
+    TSimPositionRecord p{};
+    ConvertScSample(Aircraft(1000), 250, s, p);
+    struct Case {
+        const char* name;
+        double got, want;
+    };
+    const Case cases[] = {
+        {"feet per second to per minute", s.VerticalSpeed, 600},
+        {"true heading", s.TrueHeading, 90},
+        {"magnetic heading", s.MagneticHeading, 75},
+        {"variation east from the two headings", s.MagneticVariation, 15},
+        {"wind from true to magnetic", s.WindDirection, 255},
+        {"ground elevation in feet", s.GroundElevation, 400},
+        {"Rankine to Celsius", s.OutsideAirTemperature, 15},
+        {"inches of mercury to pounds a square foot", s.AmbientPressure, 2116.13},
+        {"metres to nautical miles", s.DistanceToNextWaypoint, 0.999980},
+        {"destination", s.DistanceToDestination, 9.99980},
+        {"course to steer", s.CourseToSteer, 270},
+        {"accumulated distance", s.AccumulatedDistance, 250},
+        {"zone: UTC seven hours on", s.TimeZoneOffset, 25200},
+        {"position latitude", p.Latitude, 47 * 5400000 + 27 * 90000},
+        {"position longitude", p.Longitude, -(122 * 5400000 + 18 * 90000 + 36 * 1500)},
+        {"position magnetic heading", p.MagneticHeading, 75000000},
+        {"position variation", p.MagneticVariation, 15000000},
+        {"position altitude", p.Altitude, 50000},
+        {"position wind", p.WindDirection, 2550},
+        {"local hour", p.LocalHour, 14},
+        {"local minute", p.LocalMinute, 30},
+        {"zulu hour", p.ZuluHour, 21},
+        {"zone in minutes", p.TimeZoneOffset, 420},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.got, c.want, 0.01) << c.name;
+    EXPECT_EQ(s.Year, 2024);
+    EXPECT_EQ(s.Month, 6);
+    EXPECT_EQ(s.Day, 20);
+
+    // Zones across midnight, and a variation west.
+    struct Zone {
+        const char* name;
+        int local, zulu, offset;
+    };
+    for (const Zone& z : {Zone{"UTC on the next day", 22 * 3600, 5 * 3600, 25200},
+                          Zone{"UTC on the day before", 2 * 3600, 16 * 3600, -36000},
+                          Zone{"UTC itself", 3600, 3600, 0}}) {
+        TScSampleValues v = Aircraft(0);
+        v[rLocal] = z.local;
+        v[rZulu] = z.zulu;
+        ConvertScSample(v, 0, s, p);
+        EXPECT_EQ(s.TimeZoneOffset, z.offset) << z.name;
+    }
+    TScSampleValues west = Aircraft(0);
+    west[rTrueHdg] = 5 * kRad;
+    west[rMagHdg] = 355 * kRad;
+    ConvertScSample(west, 0, s, p);
+    EXPECT_NEAR(s.MagneticVariation, 10, 1e-9);
+
+    // Bytes: every value where the definition puts it; short data is none.
+    const std::vector<uint8_t> bytes = SampleData(Aircraft(1000));
+    ASSERT_EQ(bytes.size(), 53u * 8 + 10 * 4 + 8);
+    TScSampleValues read{};
+    ASSERT_TRUE(ReadScSampleValues(bytes.data(), bytes.size(), read));
+    EXPECT_EQ(read, Aircraft(1000));
+    EXPECT_FALSE(ReadScSampleValues(bytes.data(), bytes.size() - 1, read));
+}
+
+TEST_F(SimConnectLink, InFlightDataReachesTheWindowsAsOverFsuipc)
+{
+    TSimConnectHost host("127.0.0.1", server.Port());
+    TSimConnectThread& link = Link();
+    ASSERT_TRUE(link.Open());
+    link.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
+
+    // Short data is dropped; a whole sample goes to both windows with the
+    // panel's repaint, and the first one brings the tick.
+    std::vector<uint8_t> shortData = SampleData(Aircraft(1000));
+    shortData.pop_back();
+    server.SendObjectData(8, 1, shortData);
+    server.SendObjectData(8, 1, SampleData(Aircraft(1000)));
+    ASSERT_TRUE(WaitUntil([&] { return main.Count(WM_KVX_SIM_TICK) == 1; }));
+    ASSERT_EQ(panel.Samples.size(), 1u);
+    ASSERT_EQ(main.Positions.size(), 1u);
+    EXPECT_EQ(panel.Count(WM_KVX_SIM_REPAINT), 1);
+    EXPECT_EQ(panel.Samples[0].Altitude, 5000);
+    EXPECT_EQ(main.Positions[0].MagneticHeading, 75000000);
+    EXPECT_EQ(panel.Messages[0].Msg, static_cast<UINT>(WM_KVX_SIM_DATA));
+    const auto tick = main.Messages.back();
+    EXPECT_EQ(static_cast<int32_t>(tick.W), main.Positions[0].Longitude);
+    EXPECT_EQ(static_cast<int32_t>(tick.L), main.Positions[0].Latitude);
+
+    // Keep centred: posted in the five-second step while the switch is on.
+    link.PostMessage(WM_KVX_SET_CENTER_ON_MAP, 1);
+    ASSERT_TRUE(WaitUntil([&] { return link.CenterOnMap(); }));
+    struct Step {
+        double clock;
+        int ticks, centred;
+    };
+    const Step steps[] = {
+        {1004, 1, 0},   // within five seconds of the first sample
+        {1006, 1, 1},   // past them: centred
+        {1008, 1, 1},
+        {1012, 2, 2},   // past ten seconds: the next tick, and centred again
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.clock);
+        const size_t before = main.Positions.size();
+        server.SendObjectData(8, 1, SampleData(Aircraft(st.clock)));
+        // A message too many shows at the next step at the latest.
+        EXPECT_TRUE(WaitUntil([&] {
+            return main.Positions.size() == before + 1 && main.Count(WM_KVX_SIM_TICK) == st.ticks &&
+                   main.Count(WM_KVX_CENTER_AIRCRAFT) == st.centred;
+        })) << main.Count(WM_KVX_SIM_TICK) << " ticks, " << main.Count(WM_KVX_CENTER_AIRCRAFT) << " centred";
+    }
 }
 
 TEST_F(SimConnectLink, PlaysAlongWithTheScriptedSimulatorsSeconds)
@@ -226,6 +410,10 @@ TEST_F(SimConnectLink, PlaysAlongWithTheScriptedSimulatorsSeconds)
         << ticks << " seconds, " << server.WeatherRequests().size() << " weather requests";
     // Definition 128 was never defined: its requests bring exceptions, not idents.
     EXPECT_EQ(link.NextWaypointIdent(), "");
+    // Every second's in-flight data reached the windows.
+    ASSERT_TRUE(WaitUntil([&] { return !panel.Samples.empty() && !main.Positions.empty(); }));
+    EXPECT_NEAR(panel.Samples.back().Altitude, 5000, 1e-6);
+    EXPECT_EQ(panel.Samples.back().Year, 2024);
 }
 
 TEST_F(SimConnectLink, AnOpenThatFailsTriesFiveTimes)

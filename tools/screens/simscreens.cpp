@@ -45,6 +45,9 @@ int main(int argc, char** argv)
         Main.resize(1260, 820);
         Main.Map->SetZoom(6e-5L);
         Main.Action("ActionIpcLink")->trigger();
+        // The connection opens off the window's thread.
+        for (int i = 0; i < 50 && Main.SimLinkOpening(); ++i)
+            Settle(100);
         if (!Main.IpcThread()) {
             std::fprintf(stderr, "simscreens: no link (is simserver running?)\n");
             ++failures;

@@ -1,9 +1,11 @@
 // The scripted SimConnect server.
 #include "scserver.h"
 
+#include <QDate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cmath>
+#include <numbers>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +26,53 @@ struct TPeriodic {
     TSimConnectScriptServer::TRequest Request;
     uint32_t Due = 0;  // ticks until the next send
 };
+
+// The aircraft's value of a numeric simulation variable in the units the
+// link asks for; 0 for those the aircraft does not keep.
+double VariableOf(const TMovingAircraft& p, const std::string& Name)
+{
+    constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+    const int local = static_cast<int>(std::fmod(p.LocalSecondsOfDay + p.Clock, 86400.0));
+    const QDate date = QDate(p.Year, 1, 1).addDays(p.DayOfYear - 1);
+    const double magnetic = std::fmod(p.TrueHeading - p.MagVar + 360.0, 360.0);
+    const std::pair<const char*, double> values[] = {
+        {"ABSOLUTE TIME", p.Clock},
+        {"Plane Latitude", p.Latitude},
+        {"Plane Longitude", p.Longitude},
+        {"Indicated Altitude", p.AltitudeFt},
+        {"VERTICAL SPEED", p.VsFpm / 60.0},
+        {"AIRSPEED TRUE", p.TasKt},
+        {"AIRSPEED INDICATED", p.IasKt},
+        {"PLANE HEADING DEGREES TRUE", p.TrueHeading * kRadiansPerDegree},
+        {"PLANE HEADING DEGREES MAGNETIC", magnetic * kRadiansPerDegree},
+        {"MAGVAR", p.MagVar},
+        {"GROUND ALTITUDE", p.GroundElevationFt * 0.3048},
+        {"GROUND VELOCITY", p.TasKt},
+        {"AMBIENT WIND VELOCITY", p.WindSpeedKt},
+        {"AMBIENT WIND DIRECTION", p.WindFrom},
+        {"KOHLSMAN SETTING MB", p.SeaLevelHpa},
+        {"KOHLSMAN SETTING HG", p.SeaLevelHpa * 29.92 / 1013.25},
+        {"STANDARD ATM TEMPERATURE", p.OatC * 1.8 + 491.67},
+        {"SEA LEVEL PRESSURE", p.SeaLevelHpa},
+        {"TOTAL WEIGHT", p.EmptyWeightLb + p.FuelLb},
+        {"FUEL TOTAL QUANTITY WEIGHT", p.FuelLb},
+        {"ENG FUEL FLOW PPH:1", p.FuelFlowPph},
+        {"ENG FUEL FLOW PPH:2", p.FuelFlowPph},
+        {"LOCAL YEAR", static_cast<double>(p.Year)},
+        {"ZULU YEAR", static_cast<double>(p.Year)},
+        {"LOCAL DAY OF YEAR", static_cast<double>(p.DayOfYear)},
+        {"ZULU DAY OF YEAR", static_cast<double>(p.DayOfYear)},
+        {"LOCAL MONTH OF YEAR", static_cast<double>(date.month())},
+        {"LOCAL DAY OF MONTH", static_cast<double>(date.day())},
+        {"LOCAL TIME", static_cast<double>(local)},
+        {"ZULU TIME", static_cast<double>((local + p.TimeZoneMinutes * 60 + 86400) % 86400)},
+        {"TIME ZONE OFFSET", static_cast<double>(p.TimeZoneMinutes * 60)},
+    };
+    for (const auto& [name, value] : values)
+        if (Name == name)
+            return value;
+    return 0.0;
+}
 
 } // namespace
 
@@ -207,10 +256,9 @@ struct TSimConnectScriptServer::TImpl {
                                                                                : std::string();
                 w.Text(text, 8);
             } else if (d.Type == kScDataInt32) {
-                w.U32(0);
+                w.U32(static_cast<uint32_t>(static_cast<int32_t>(std::lround(VariableOf(p, d.Name)))));
             } else {
-                const double v = d.Name == "Plane Latitude" ? p.Latitude : d.Name == "Plane Longitude" ? p.Longitude : 0.0;
-                w.F64(v);
+                w.F64(VariableOf(p, d.Name));
             }
             const auto bytes = w.Finish();
             out.insert(out.end(), bytes.begin() + kScServerHeaderSize, bytes.end());
