@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "plan/ui/plnpresenter.h"
@@ -697,6 +698,10 @@ void TfrmKvxMain::SetNavaidLabels(bool PlanOnly)
 void TfrmKvxMain::ShowMapCenter(int32_t Longitude, int32_t Latitude)
 {
     if (FStarting)
+        return;
+    // Off the map the callers pass (180°, 180°), which is no place on the
+    // globe: the read-out keeps the last position that was one.
+    if (std::abs(int64_t{Latitude}) > GlobeUnitsQuarterTurn)
         return;
     const long double lat = Latitude / UnitsPerDegree;
     const long double lon = Longitude / UnitsPerDegree;

@@ -463,7 +463,7 @@ std::string MapCenterText(int LatLonMode, long double Latitude, long double Long
     std::string position;
     FormatLatLon(LatLonMode == 1, position, Latitude, Longitude, Settings);
     return "Center: " + position + Format(" (%0.5f, %0.5f)", {Latitude, Longitude}, Settings) +
-           Format(" - Mag: %0.1f", {-Variation}, Settings) + DegreeSign;
+           Format(" - Mag: %0.1f", {SignedLongitude(Variation)}, Settings) + DegreeSign;
 }
 
 std::string MapScaleText(long double UnitsPerInch, const TFormatSettings& Settings)

@@ -111,7 +111,9 @@ int32_t CenterAtToUnits(long double Degrees);
 
 // Status panel 0: "Center: " with the position in the window's coordinate
 // format (LatLonMode 0 or 1), the decimal degrees with five decimals and
-// " - Mag: " with minus Variation (degrees, one decimal) and "°".
+// " - Mag: " with Variation (degrees, one decimal) and "°". Variation is
+// TMagVar's (east negative), shown with the sign the hints and the navaid
+// panels show it with, so all read-outs of one place agree.
 std::string MapCenterText(int LatLonMode, long double Latitude, long double Longitude, long double Variation,
                           const TFormatSettings& Settings = InvariantFormatSettings);
 

@@ -281,6 +281,25 @@ std::string MinutesCut2(long double minutes)
     return s;
 }
 
+// Whole degrees and the cut minutes text of an absolute angle. Minutes within
+// 0.00005 of a whole degree round to "60.0000" before the cut: they carry
+// into the degrees, so the text never shows 60 minutes.
+struct TDecimalMinutes {
+    int64_t Degrees;
+    std::string MinutesText;
+};
+
+TDecimalMinutes SplitDecimalMinutes(long double v)
+{
+    TDecimalMinutes r{Trunc(v), {}};
+    r.MinutesText = MinutesCut2((v - r.Degrees) * 60);
+    if (r.MinutesText.compare(0, 2, "60") == 0) {
+        ++r.Degrees;
+        r.MinutesText = MinutesCut2(0.0L);
+    }
+    return r;
+}
+
 // Degrees, minutes, seconds of an absolute angle, with the seconds text at
 // the given precision. Seconds that would print as 60 carry into the minutes
 // and minutes into the degrees, so the text never shows 60 seconds.
@@ -318,8 +337,8 @@ void FormatHemisphere(bool decimalMinutes, std::string& text, long double value,
     const std::string letter(1, value < 0 ? negative : positive);
     const long double v = std::fabs(value);
     if (decimalMinutes) {
-        const int64_t d = Trunc(v);
-        text = Format("%s%0.2d%s %s", {letter, d, DegreeSign, MinutesCut2((v - d) * 60)});
+        const TDecimalMinutes dm = SplitDecimalMinutes(v);
+        text = Format("%s%0.2d%s %s", {letter, dm.Degrees, DegreeSign, dm.MinutesText});
     } else {
         const TDms dms = SplitDms(v, "%0.3f", fs);
         text = Format("%s%d%s %d' %s\"", {letter, dms.Degrees, DegreeSign, dms.Minutes, dms.SecondsText});
@@ -437,9 +456,9 @@ void FormatSignedDegrees(bool DecimalMinutes, std::string& Text, long double Ang
     const char* sign = Angle >= 0 ? "+" : "-";
     const long double v = std::fabs(Angle);
     if (DecimalMinutes) {
-        const int64_t d = Trunc(v);
-        const std::string minutes = MinutesCut2((v - d) * 60);
-        Text = Format(d >= 100 ? "%s%0.3d%s %s'" : "%s%0.2d%s %s'", {sign, d, DegreeSign, minutes});
+        const TDecimalMinutes dm = SplitDecimalMinutes(v);
+        Text = Format(dm.Degrees >= 100 ? "%s%0.3d%s %s'" : "%s%0.2d%s %s'",
+                      {sign, dm.Degrees, DegreeSign, dm.MinutesText});
     } else {
         const TDms dms = SplitDms(v, "%0.2f", fs);
         Text = Format(dms.Degrees >= 100 ? "%s%0.3d%s %0.2d'  %s\"" : "%s%0.2d%s %0.2d'  %s\"",

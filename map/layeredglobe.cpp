@@ -279,22 +279,28 @@ void TLayeredGlobe::DrawGeoPolygon(TGeoDataObject& object)
         }
 
         const auto fill = [model, &canvas](const std::vector<TGeoPoint>& side) {
-            // Clipping can double the points at each edge of the canvas.
-            if (side.size() < 3 || side.size() > static_cast<size_t>(PointBufferCapacity / 16))
+            // A side is projected into the point buffer whole, as the fast
+            // path projects a whole outline; the clip checks its own growth.
+            if (side.size() < 3 || side.size() > static_cast<size_t>(PointBufferCapacity))
                 return;
-            int n = 0;
-            TScreenPoint lastKept;
-            for (const TGeoPoint& p : side) {
-                if (!model->GeoToPixel(p, n))
-                    continue;
-                const TScreenPoint s = PointBuffer().At(n);
-                if (n == 0 || std::abs(s.X - lastKept.X) > 1 || std::abs(s.Y - lastKept.Y) > 1) {
-                    lastKept = s;
-                    ++n;
+            try {
+                int n = 0;
+                TScreenPoint lastKept;
+                for (const TGeoPoint& p : side) {
+                    if (!model->GeoToPixel(p, n))
+                        continue;
+                    const TScreenPoint s = PointBuffer().At(n);
+                    if (n == 0 || std::abs(s.X - lastKept.X) > 1 || std::abs(s.Y - lastKept.Y) > 1) {
+                        lastKept = s;
+                        ++n;
+                    }
                 }
+                if (n > 2)
+                    canvas.DrawPolygon(n, 255);
+            } catch (const EGlobeException&) {
+                // A side whose clipping outgrows the buffers is left out;
+                // the other side is still filled.
             }
-            if (n > 2)
-                canvas.DrawPolygon(n, 255);
         };
         fill(east);
         fill(west);

@@ -393,12 +393,14 @@ private:
     TGlobeLayer* ilsLayer_ = nullptr;
 };
 
-// Taxiways are kept for the files, not drawn.
+// Taxiways are kept for the files, not drawn: neither a symbol nor a title
+// (a taxiway carries its airport's ident, which the airport draws itself).
 class TTaxiPresenter : public TNavaidPresenter {
 public:
     using TNavaidPresenter::TNavaidPresenter;
     const char* ClassName() const override { return "TTaxiPresenter"; }
     void Render(TGlobeObject&) override {}
+    void RenderTitles(TGlobeLayer&) override {}
 };
 
 // Control-centre outlines.

@@ -517,7 +517,8 @@ void TPlanPrinter::DrawNavaidRows(QPainter& Canvas, const TLegRecord& Leg, const
             QString range = Fmt("%0.0f", {n.Range / 10.0L});
             if (n.Ils) {
                 const long double variation = magVar_ ? magVar_->GetVariation(n.Lat, n.Lon) : 0;
-                const long double magnetic = n.Course * 360.0L / 65536 + SignedLongitude(variation);
+                // A course near north with the variation added can leave 0..360.
+                const long double magnetic = NormalizeAngle(n.Course * 360.0L / 65536 + SignedLongitude(variation));
                 range += Fmt(" on %0.1f%s", {magnetic, "\xC2\xB0"});
             }
             const std::pair<QRect, QString> cells[] = {

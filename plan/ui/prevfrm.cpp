@@ -54,8 +54,13 @@ TPreviewPaintBox::TPreviewPaintBox(TfrmPrintPreview& Form, QWidget* parent)
 
 void TPreviewPaintBox::paintEvent(QPaintEvent*)
 {
+    // Until a page of the new size is drawn, the old one stands in, scaled.
+    const QImage& page = form_.pageImage_;
+    if (page.isNull())
+        return;
     QPainter painter(this);
-    form_.PBPaint(painter);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), page);
 }
 
 TfrmPrintPreview::TfrmPrintPreview(QPrinter& Printer, QWidget* parent)
@@ -167,9 +172,11 @@ void TfrmPrintPreview::ScrollBox1Resize()
         return;
     }
     Zoom = ZoomFactor(ZoomBox->currentIndex());
+    // The panel shows the whole paper, as PBPaint maps it, so the page keeps
+    // the paper's proportions and the printable area sits where it prints.
     const int screenDpi = logicalDpiX();
-    const int pageH = ScreenPixels(screenDpi, Zoom, PrinterHeight, PrinterDpiY);
-    const int pageW = ScreenPixels(screenDpi, Zoom, PrinterWidth, PrinterDpiX);
+    const int pageH = ScreenPixels(screenDpi, Zoom, PhysicalHeight, PrinterDpiY);
+    const int pageW = ScreenPixels(screenDpi, Zoom, PhysicalWidth, PrinterDpiX);
     const QSize client = ScrollBox1->viewport()->size();
     const int containH = std::max(pageH + 20, client.height() - 1);
     const int containW = std::max(pageW + 20, client.width() - 1);
@@ -179,46 +186,81 @@ void TfrmPrintPreview::ScrollBox1Resize()
     PagePanel->setGeometry(left, top, pageW, pageH);
     PB1->setGeometry(PagePanel->contentsRect());
     StatusPanels[0]->setText(QString::fromStdString(Format("%1.0n", {Zoom * 100})) + QStringLiteral("%"));
+    InvalidatePage();
 }
 
 void TfrmPrintPreview::PBPaint(QPainter& Canvas)
 {
-    if (PhysicalWidth <= 0 || PhysicalHeight <= 0 || PB1->width() <= 0 || PB1->height() <= 0)
+    const QPaintDevice* device = Canvas.device();
+    if (PhysicalWidth <= 0 || PhysicalHeight <= 0 || !device || device->width() <= 0 || device->height() <= 0)
         return;
-    if (pagePainting_) {
-        repaintPending_ = true;
+    // Printer pixels of the whole paper onto the device. A world transform,
+    // not the window and viewport: pictures the owner plays onto the canvas
+    // may set those of their own, but combine their transforms with this one.
+    Canvas.scale(static_cast<qreal>(device->width()) / PhysicalWidth,
+                 static_cast<qreal>(device->height()) / PhysicalHeight);
+    if (!OnDrawPage)
+        return;
+    // No exception may leave the drawing: the owner's fault is shown once
+    // it is over.
+    std::string fault;
+    ownerBusy_ = true;
+    try {
+        OnDrawPage(*this, Canvas, QRect(PhysicalOffsetX, PhysicalOffsetY, PrinterWidth, PrinterHeight));
+    } catch (const std::exception& e) {
+        fault = e.what();
+    }
+    ownerBusy_ = false;
+    if (!fault.empty())
+        QTimer::singleShot(0, this, [fault] { ShowMessageBox(fault, {}, MB_OK | MB_ICONERROR); });
+}
+
+void TfrmPrintPreview::InvalidatePage()
+{
+    if (renderPosted_)
+        return;
+    renderPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            renderPosted_ = false;
+            RenderPage();
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmPrintPreview::RenderPage()
+{
+    // The owner may let pending events run while it draws or prints; a
+    // page asked for then would find it busy (a map draws for one device at
+    // a time), so it waits for the drawing under way.
+    if (ownerBusy_) {
+        renderPending_ = true;
         return;
     }
-    // Printer pixels of the whole paper onto the paint box.
-    Canvas.setWindow(0, 0, PhysicalWidth, PhysicalHeight);
-    Canvas.setViewport(0, 0, PB1->width(), PB1->height());
-    if (OnDrawPage) {
-        // No exception may leave a paint: the owner's fault is shown once
-        // the paint is over.
-        std::string fault;
-        pagePainting_ = true;
-        try {
-            OnDrawPage(*this, Canvas,
-                       QRect(PhysicalOffsetX, PhysicalOffsetY, PhysicalWidth - PhysicalOffsetX,
-                             PhysicalHeight - PhysicalOffsetY));
-        } catch (const std::exception& e) {
-            fault = e.what();
-        }
-        pagePainting_ = false;
-        if (!fault.empty())
-            QTimer::singleShot(0, this, [fault] { ShowMessageBox(fault, {}, MB_OK | MB_ICONERROR); });
+    renderPending_ = false;
+    QImage page(PB1->size(), QImage::Format_RGB32);
+    if (!page.isNull()) {
+        // The paint box's resolution, so a picture played onto the page
+        // scales as it would onto the box itself.
+        page.setDotsPerMeterX(qRound(PB1->logicalDpiX() / 0.0254));
+        page.setDotsPerMeterY(qRound(PB1->logicalDpiY() / 0.0254));
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        PBPaint(painter);
     }
-    if (repaintPending_) {
-        repaintPending_ = false;
-        PB1->update();
-    }
+    pageImage_ = std::move(page);
+    PB1->update();
+    // The layout or the page changed while the owner drew: draw it again.
+    if (renderPending_)
+        InvalidatePage();
 }
 
 void TfrmPrintPreview::ShowPage(int Index)
 {
     PageIndex = Index;
     StatusPanels[1]->setText(QStringLiteral("Page %1 of %2").arg(Index + 1).arg(1));
-    PB1->update();
+    InvalidatePage();
 }
 
 void TfrmPrintPreview::PrintSetupButtonClick()
@@ -229,7 +271,6 @@ void TfrmPrintPreview::PrintSetupButtonClick()
         return;
     ReadPrinterMetrics();
     ScrollBox1Resize();
-    PB1->update();
 }
 
 void TfrmPrintPreview::btnPrintClick()
@@ -242,9 +283,17 @@ void TfrmPrintPreview::btnPrintClick()
         return;
     repaint();
     ReadPrinterMetrics();
-    OnPrint(*this);
-    // A paint let through while the page printed found the owner busy.
-    PB1->update();
+    ownerBusy_ = true;
+    try {
+        OnPrint(*this);
+    } catch (...) {
+        ownerBusy_ = false;
+        throw;
+    }
+    ownerBusy_ = false;
+    // A page asked for while the owner printed is drawn now.
+    if (renderPending_)
+        InvalidatePage();
 }
 
 void TfrmPrintPreview::CloseButClick()
@@ -254,7 +303,7 @@ void TfrmPrintPreview::CloseButClick()
 
 void TfrmPrintPreview::GridButClick()
 {
-    PB1->update();
+    InvalidatePage();
 }
 
 void TfrmPrintPreview::FormShow()

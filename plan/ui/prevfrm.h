@@ -4,6 +4,7 @@
 // owner's OnPrint) from its tool bar. It knows nothing of what is printed.
 #pragma once
 #include <QDialog>
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 
@@ -20,7 +21,9 @@ class QStatusBar;
 class QToolBar;
 class TfrmPrintPreview;
 
-// The white page the owner paints on.
+// The white page the owner paints on. It shows the page picture the form
+// keeps; the owner's drawing never runs inside a paint, as it may let
+// pending events (paints among them) run while it draws.
 class TPreviewPaintBox : public QWidget {
     Q_OBJECT
 public:
@@ -41,9 +44,10 @@ public:
     explicit TfrmPrintPreview(QPrinter& Printer, QWidget* parent = nullptr);
     ~TfrmPrintPreview() override;
 
-    // Paints the page: the canvas is in printer pixels, PageRect the printable
-    // part of the paper (left, top from the physical offsets; right, bottom
-    // the paper's size). Unset: a blank page.
+    // Paints the page: the canvas is in printer pixels of the whole paper,
+    // PageRect the printable area on it (from the physical offsets, the
+    // printer's width and height), where a print puts the page. Unset: a
+    // blank page.
     std::function<void(TfrmPrintPreview& Sender, QPainter& Canvas, const QRect& PageRect)> OnDrawPage;
     // Prints; unset: the print button does nothing.
     std::function<void(TfrmPrintPreview& Sender)> OnPrint;
@@ -79,8 +83,13 @@ public:
 
     // ---- handlers and routines
     void ReadPrinterMetrics();
+    // The layout; the page panel shows the whole paper at the zoom.
     void ScrollBox1Resize();
+    // Maps Canvas (a device of the paint box's size) to printer pixels of the
+    // paper and lets the owner draw the page.
     void PBPaint(QPainter& Canvas);
+    // The page as last drawn, the paint box's size; shown by every paint.
+    const QImage& PageImage() const { return pageImage_; }
     void ShowPage(int Index);
     void PrintSetupButtonClick();
     void btnPrintClick();
@@ -101,12 +110,20 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    friend class TPreviewPaintBox;
     void FormShow();
+    // Asks for the page to be drawn anew once control is back in the event
+    // loop; asks made meanwhile are served by the same drawing.
+    void InvalidatePage();
+    // Draws the page into PageImage through PBPaint and shows it.
+    void RenderPage();
 
     QPrinter& printer_;
     bool shown_ = false;
-    // A page paint is under way; a paint the owner's drawing lets through
-    // meanwhile is put off until it ends.
-    bool pagePainting_ = false;
-    bool repaintPending_ = false;
+    QImage pageImage_;
+    bool renderPosted_ = false;
+    // The owner is drawing the page or printing; a page asked for meanwhile
+    // is drawn when it is done.
+    bool ownerBusy_ = false;
+    bool renderPending_ = false;
 };

@@ -47,6 +47,7 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/numbers.h"
 #include "platform/savefile.h"
 #include "tests/common/testutil.h"
 
@@ -194,6 +195,33 @@ TEST_F(MainMap, ShiftDragMeasuresIntoStatusPanel3)
     EXPECT_NEAR(std::stod(text.substr(10)), 38.6, 0.3) << text;
     EXPECT_NE(text.find("Bearing (89."), std::string::npos) << text;
     EXPECT_FALSE(w->MouseHandler().Measuring());
+}
+
+TEST_F(MainMap, CenterReadoutShowsThePointerOnlyWhereItIsOnTheGlobe)
+{
+    auto w = Start();
+    w->Action("ActionSsNone")->trigger();
+    w->Action("ActionSpherical")->trigger();
+    // A degree a pixel: the globe is a small disc, the corners are space.
+    w->Map->SetZoom(1.0L / GlobeUnitsPerDegree);
+    const QPoint space(5, 5);
+    TGeoPoint g;
+    ASSERT_FALSE(w->Map->PixelToGeo(space.x(), space.y(), g));
+
+    // A press on the globe shows the position under the pointer.
+    const QPoint onGlobe = Centre(*w) + QPoint(10, -10);
+    const TGeoPoint p = At(*w, onGlobe);
+    QTest::mouseClick(w->Map, Qt::LeftButton, Qt::NoModifier, onGlobe);
+    const std::string shown = w->StatusPanels[0]->text().toStdString();
+    const std::string degrees = Format("(%0.5f, %0.5f)", {Deg(p.Latitude), Deg(p.Longitude)});
+    EXPECT_NE(shown.find(degrees), std::string::npos) << shown;
+
+    // Press and release in space: no position there, the read-out stays.
+    QTest::mousePress(w->Map, Qt::LeftButton, Qt::NoModifier, space);
+    EXPECT_EQ(w->StatusPanels[0]->text().toStdString(), shown);
+    QTest::mouseRelease(w->Map, Qt::LeftButton, Qt::NoModifier, space);
+    EXPECT_EQ(w->StatusPanels[0]->text().toStdString(), shown);
+    EXPECT_EQ(w->LastMapPoint(), space);
 }
 
 TEST_F(MainMap, CtrlDragOfTheSelectedNavaidDropsItOnTheListOfLegs)

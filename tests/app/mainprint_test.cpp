@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -180,6 +181,8 @@ TEST_F(MainPrint, ThePreviewShowsTheMapAndPrintsItThroughTheMapPrinter)
             preview->show();
             preview->ZoomBox->setCurrentIndex(1);
             renders.clear();
+            // The page is drawn once control is back in the event loop.
+            QCoreApplication::processEvents();
             preview->PB1->grab();
             EXPECT_FALSE(renders.empty()) << "the page shows the map";
             preview->mPrint->trigger();

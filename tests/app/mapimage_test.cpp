@@ -5,18 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 
 #include <cerrno>
 #include <stdexcept>
 
 #include "app/mapimage.h"
+#include "plan/ui/prevfrm.h"
 #include "platform/errors.h"
 #include "platform/savefile.h"
 #include "tests/common/testutil.h"
+#include "tests/planui/pdftext.h"
 #include "tests/mapui/mapui_fixture.h"
 
 using namespace mapui;
@@ -282,6 +287,67 @@ TEST(MapImage, PreviewPageDrawsTheMapInsideTheRectangle)
     EXPECT_EQ(page.pixelColor(523, 218), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(50, 20), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST(MapImage, PreviewShowsThePageAsItPrintsAtEveryZoom)
+{
+    // Land in the four corners of the world and in its middle, so a page
+    // that shows the map shifted, cut or not at all differs from the print.
+    auto map = MapWithLand();
+    AddShape(*map, {Geo(-170, 60), Geo(-150, 60), Geo(-150, 80), Geo(-170, 80)}, Blue, true, "north-west");
+    AddShape(*map, {Geo(150, 60), Geo(170, 60), Geo(170, 80), Geo(150, 80)}, Green, true, "north-east");
+    AddShape(*map, {Geo(-170, -80), Geo(-150, -80), Geo(-150, -60), Geo(-170, -60)}, Green, true, "south-west");
+    AddShape(*map, {Geo(150, -80), Geo(170, -80), Geo(170, -60), Geo(150, -60)}, Blue, true, "south-east");
+    AddShape(*map, {Geo(-10, -10), Geo(5, -10), Geo(5, 5), Geo(-10, 5)}, Blue, true, "middle");
+    bool printing = false;
+    TTempDir dir;
+    const std::string file = dir.File("map.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    PrintMapPage(*map, printer, printing);
+
+    TfrmPrintPreview preview(printer);
+    preview.OnDrawPage = [&](TfrmPrintPreview& Sender, QPainter& Canvas, const QRect& Rect) {
+        RenderMapPreviewPage(*map, Canvas, Rect, printing, Sender.PrinterDpiX);
+    };
+    preview.show();
+    struct Case { const char* name; int zoomIndex; };
+    const Case cases[] = {{"25 %", 0}, {"50 %", 1}, {"100 %", 3}, {"150 %", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview.ZoomBox->setCurrentIndex(c.zoomIndex);
+        // The page is drawn and shown once control is back in the event
+        // loop. What the window shows is read back from the screen: the part
+        // of the page inside the scroll box.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QRect part = preview.PB1->visibleRegion().boundingRect();
+        ASSERT_GT(part.width(), 100);
+        ASSERT_GT(part.height(), 100);
+        const QPoint at = preview.PB1->mapTo(&preview, part.topLeft());
+        const QImage shown = Rgb32(
+            preview.screen()->grabWindow(preview.winId(), at.x(), at.y(), part.width(), part.height()).toImage());
+        ASSERT_EQ(shown.size(), part.size());
+        std::string error;
+        const QImage page = PdfPageImage(file, preview.PB1->size(), &error);
+        ASSERT_EQ(page.size(), preview.PB1->size()) << error;
+        const QImage printed = page.copy(part);
+        // Of the pixels either picture inks, nearly all alike: only edges
+        // are smoothed differently.
+        int inked = 0, differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = printed.pixelColor(x, y);
+                if (Near(a, Qt::white, 60) && Near(b, Qt::white, 60))
+                    continue;
+                ++inked;
+                differing += !Near(a, b, 60);
+            }
+        }
+        EXPECT_GT(inked, shown.width() * shown.height() / 100);
+        EXPECT_LT(differing, inked / 10);
+    }
 }
 
 TEST(MapImage, ClipboardGetsTheMapPicture)

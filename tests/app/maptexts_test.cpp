@@ -561,9 +561,9 @@ TEST(CenterAtToUnits, DegreesMinutesSecondsAndTheRest)
 
 TEST(MapStatusTexts, CenterAndScale)
 {
-    EXPECT_EQ(MapCenterText(1, 47.5, -8.25, 2.5), "Center: N47° 30.00, W08° 15.00 (47.50000, -8.25000) - Mag: -2.5°");
+    EXPECT_EQ(MapCenterText(1, 47.5, -8.25, 2.5), "Center: N47° 30.00, W08° 15.00 (47.50000, -8.25000) - Mag: 2.5°");
     EXPECT_EQ(MapCenterText(0, -33.25, 151.125, -1.2),
-              "Center: S33° 15' 0.000\", E151° 7' 30.000\" (-33.25000, 151.12500) - Mag: 1.2°");
+              "Center: S33° 15' 0.000\", E151° 7' 30.000\" (-33.25000, 151.12500) - Mag: -1.2°");
     EXPECT_EQ(MapCenterText(1, 0, 0, 0, TFormatSettings{',', '.'}),
               "Center: N00° 0.00, E00° 0.00 (0,00000, 0,00000) - Mag: 0,0°");
 
@@ -571,6 +571,19 @@ TEST(MapStatusTexts, CenterAndScale)
     EXPECT_EQ(MapScaleText(900'000), "Dist: 100.0 nm");
     EXPECT_EQ(MapScaleText(45'000), "Dist: 5.0 nm");
     EXPECT_EQ(MapScaleText(123'456), "Dist: 13.7 nm");
+}
+
+TEST(MapStatusTexts, CenterShowsTheVariationWithTheSignOfTheHints)
+{
+    // One place, one variation (2.8125 degrees west): the status bar must
+    // not show it with the opposite sign of the hover hint.
+    TUniformMagVar grid;
+    TFixObject fix(nullptr, nullptr);
+    fix.AssignRecord(FixRec("myhome", Lat, Lon));
+    const std::string hint = NavaidHintText(fix, Context(grid.MagVar));
+    ASSERT_NE(hint.find("Mag: 2.8°"), std::string::npos) << hint;
+    const std::string centre = MapCenterText(0, Lat, Lon, grid.MagVar.GetVariation(Lat, Lon));
+    EXPECT_EQ(centre, "Center: " + DmsPosition + " (50.50000, 8.25000) - Mag: 2.8°");
 }
 
 TEST(GraticuleStep, ByNauticalMilesPerInch)

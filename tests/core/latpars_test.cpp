@@ -164,6 +164,10 @@ TEST(FormatCoordinates, TextForms)
         {"lat two-digit degrees",   F::Lat, DM,  5.25L,     "N05\xC2\xB0 15.00"},
         {"lat south",               F::Lat, DM,  -33.875L,  "S33\xC2\xB0 52.50"},
         {"lon west",                F::Lon, DM,  -122.3L,   "W122\xC2\xB0 18.00"},
+        // Minutes carry only when they would print as 60.00.
+        {"lat keeps 59.99 min",     F::Lat, DM,  47.99999L,   "N47\xC2\xB0 59.99"},
+        {"lat carries 59.99994 min", F::Lat, DM, 47.9999999L, "N48\xC2\xB0 0.00"},
+        {"lon west carries",        F::Lon, DM,  -122.9999999L, "W123\xC2\xB0 0.00"},
         {"lat dms",                 F::Lat, DMS, dms,       "N47\xC2\xB0 30' 15.500\""},
         {"lat dms south of 0",      F::Lat, DMS, -0.5L,     "S0\xC2\xB0 30' 0.000\""},
         {"lon dms",                 F::Lon, DMS, -122.5L,   "W122\xC2\xB0 30' 0.000\""},
@@ -176,6 +180,7 @@ TEST(FormatCoordinates, TextForms)
         {"signed minutes",          F::Signed, DM,  47.5083L,   "+47\xC2\xB0 30.49'"},
         {"signed negative",         F::Signed, DM,  -5.25L,     "-05\xC2\xB0 15.00'"},
         {"signed three digits",     F::Signed, DM,  123.5L,     "+123\xC2\xB0 30.00'"},
+        {"signed minutes carry to 100", F::Signed, DM, 99.9999999L, "+100\xC2\xB0 0.00'"},
         {"signed dms",              F::Signed, DMS, dms,        "+47\xC2\xB0 30'  15.50\""},
         {"signed dms small",        F::Signed, DMS, -8.0025L,   "-08\xC2\xB0 00'  9.00\""},
         {"signed dms carries to 100", F::Signed, DMS, 99.9999999L, "+100\xC2\xB0 00'  0.00\""},

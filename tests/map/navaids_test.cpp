@@ -249,6 +249,33 @@ TEST(NdbPresenter, SymbolByScale)
     }
 }
 
+TEST(TaxiPresenter, DrawsNeitherSymbolNorTitle)
+{
+    // A taxiway carries its airport's ident as its title; the airport draws
+    // that ident already. The same object and title look under a plain
+    // navaid presenter show that the look would draw something.
+    struct Case { const char* name; bool taxiway; bool inked; };
+    const Case cases[] = {
+        {"taxiway presenter", true, false},
+        {"plain navaid presenter", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZoomedMap map(20'000);
+        TGlobeLayer* layer = new TGlobeLayer(&map);
+        TNavaidPresenter* presenter = c.taxiway ? TGlobePresenter::CreateNamed<TTaxiPresenter>(layer)
+                                                : TGlobePresenter::CreateNamed<TNavaidPresenter>(layer);
+        presenter->SetTitleAlignment(taTopRight);
+        presenter->TitleFont().SetFontColor(0xFFFFFF);
+        presenter->TitleFont().SetFontSize(12);
+        presenter->PointPen().SetPenColor(0xFFFFFF);
+        auto* taxiway = new TTaxiObject(layer, presenter);
+        taxiway->Title = "KSEA";
+        taxiway->AssignEntries({{0, 0, 1500}}, {{Units(50), Units(8)}});
+        EXPECT_EQ(InkWidth(map.Draw(*layer)) > 0, c.inked);
+    }
+}
+
 TEST(NavaidPresenter, FlightPlanOnlyHidesAllButAirports)
 {
     TZoomedMap map(20'000);

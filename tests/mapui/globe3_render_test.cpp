@@ -181,6 +181,24 @@ TEST(Globe3Paint, AFailingRenderStillShowsThePictureAndReportsOnceAfterThePaint)
 // ---------------------------------------------------------------------------
 // Date line
 
+namespace {
+
+// The box 170 E to 170 W, 0 to 10 N, whose north edge is a saw of 12,000
+// teeth between 10 and 12 N: every point lies 4 pixels from the one before,
+// so each side of the date line keeps about 6,000 points on the canvas.
+std::vector<TGeoPoint> SawToothBox()
+{
+    std::vector<TGeoPoint> points = {Geo(170, 0), Geo(-170, 0)};
+    constexpr int Teeth = 12'000;
+    for (int i = 0; i <= Teeth; ++i) {
+        const double lon = -170 - 20.0 * i / Teeth;  // westward across 180
+        points.push_back(Geo(lon < -180 ? lon + 360 : lon, i % 2 ? 12 : 10));
+    }
+    return points;
+}
+
+} // namespace
+
 TEST(Globe3DateLine, LinesAndOutlinesAreSplitAtTheMeridianOppositeTheCentre)
 {
     struct Case {
@@ -194,6 +212,7 @@ TEST(Globe3DateLine, LinesAndOutlinesAreSplitAtTheMeridianOppositeTheCentre)
          FlatPixel(-175, 10)},
         {"box 170 E to 170 W, 0 to 10 N", true, {Geo(170, 0), Geo(-170, 0), Geo(-170, 10), Geo(170, 10)},
          FlatPixel(175, 5), FlatPixel(-175, 5)},
+        {"the box with a saw of 12,000 points", true, SawToothBox(), FlatPixel(175, 5), FlatPixel(-175, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

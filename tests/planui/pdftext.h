@@ -1,7 +1,11 @@
 // The text of a printed PDF file as pdftotext (poppler-utils) reads it, one
-// string per page, for the tests of everything the program prints.
+// string per page, and a page as pdftoppm draws it, for the tests of
+// everything the program prints.
 #pragma once
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -54,4 +58,25 @@ inline std::string PdfLineWith(const std::string& Page, const std::string& Text)
         if (line.find(Text) != std::string::npos)
             return line;
     return {};
+}
+
+// The first page of a printed PDF file rasterised by pdftoppm (poppler-utils)
+// at exactly Size, for comparing a print with what the screen shows. Null
+// when the file cannot be read (the reason is in Error).
+inline QImage PdfPageImage(const std::string& File, QSize Size, std::string* Error = nullptr)
+{
+    const QString prefix = QString::fromStdString(File) + QStringLiteral(".page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-scale-to-x"), QString::number(Size.width()), QStringLiteral("-scale-to-y"),
+                   QString::number(Size.height()), QString::fromStdString(File), prefix});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (Error)
+            *Error = process.errorString().toStdString() + " " + process.readAllStandardError().toStdString();
+        return {};
+    }
+    QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    return page.convertToFormat(QImage::Format_RGB32);
 }

@@ -5,6 +5,7 @@
 
 #include <QPrinter>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "plan/plnobj.h"
 #include "plan/ui/planprn.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/records.h"
 #include "tests/map/navtestmap.h"
 #include "tests/planui/pdftext.h"
@@ -302,6 +304,46 @@ TEST_F(PlanPrintTest, ClosestNavaidPagesForDepartureDestinationAndAlternate)
     EXPECT_TRUE(Has(pages[3], "Page 4"));
     // No page header on the navaid pages.
     EXPECT_FALSE(Has(pages[3], "Departure:"));
+}
+
+TEST_F(PlanPrintTest, IlsCoursesAcrossNorthPrintWithin0To360)
+{
+    ThreeLegs();
+    // One variation everywhere, stored as a fraction of a turn: 2731 is
+    // 15.0018 degrees, which the grid gives as -15.0018 (east); 62805 as
+    // +15.0018 (west). Localizer courses: 1493 is 8.2013 degrees true,
+    // 63716 is 350.0024.
+    struct Case { const char* name; uint16_t variation; uint16_t course; const char* text; };
+    const Case cases[] = {
+        {"east variation past north", 2731, 1493, "0 on 353.2\xC2\xB0"},
+        {"west variation past 360", 62805, 63716, "0 on 5.0\xC2\xB0"},
+        {"between", 2731, 0xB600, "0 on 240.9\xC2\xB0"},
+    };
+    const std::string grid = GetDataFolder() + "/magvar.db";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(TMagVar::FileSize, '\0');
+        for (size_t i = 0; i < bytes.size(); i += 2) {
+            bytes[i] = static_cast<char>(c.variation & 0xFF);
+            bytes[i + 1] = static_cast<char>(c.variation >> 8);
+        }
+        WriteFileText(grid, bytes);
+        TMagVar variation;
+        variation.LoadFromFile();
+        ASSERT_TRUE(variation.Loaded());
+
+        TNavTestMap map;
+        _tag_ils_rec ils = IlsRec("ISEA", 47.5, -122.45);
+        ils.Course = c.course;
+        (new TIlsObject(map.IlsLayer, map.P.Ils))->AssignRecord(ils);
+        TPlanPrinter printer(plan, true, false, &variation);
+        printer.SetNavLayer(map.IlsLayer, TPlanPrinter::NavLayerIls);
+        const auto pages = Print(printer);
+        ASSERT_GE(pages.size(), 2u);
+        const std::string line = PdfLineWith(pages[1], "ILS 25R");
+        EXPECT_TRUE(Has(line, c.text)) << line;
+    }
+    std::remove(grid.c_str());
 }
 
 TEST(PlanPrintTime, HoursAndMinutesCutTowardZero)

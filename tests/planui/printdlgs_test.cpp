@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QToolBar>
 #include <QComboBox>
 #include <QLabel>
@@ -71,10 +72,10 @@ protected:
 TEST_F(PreviewTest, ThePagePanelFollowsTheZoomAndThePrinter)
 {
     ASSERT_EQ(form.logicalDpiX(), 96);
-    // 4,960 x 7,016 pixels at 600 dpi at 25 % on a 96-dpi screen:
+    // A4 paper, 4,960 x 7,016 pixels at 600 dpi, at 25 % on a 96-dpi screen:
     // 96 x 0.25 x 4960 / 600 = 198.4 and 96 x 0.25 x 7016 / 600 = 280.6.
-    form.PrinterWidth = 4960;
-    form.PrinterHeight = 7016;
+    form.PhysicalWidth = 4960;
+    form.PhysicalHeight = 7016;
     form.PrinterDpiX = form.PrinterDpiY = 600;
     form.ScrollBox1->resize(400, 300);
     form.ScrollBox1Resize();
@@ -83,13 +84,13 @@ TEST_F(PreviewTest, ThePagePanelFollowsTheZoomAndThePrinter)
     EXPECT_EQ(form.PagePanel->size(), QSize(198, 280));
     EXPECT_EQ(form.StatusPanels[0]->text(), "25%");
 
-    // The printer's own metrics: the printable area is 9917 - 1200 = 8717
-    // by 14033 - 1200 = 12833 pixels at 1,200 dpi; at 100 %,
-    // 96 x 8717 / 1200 = 697.4 and 96 x 12833 / 1200 = 1026.6.
+    // The printer's own metrics: the panel shows the paper, 9917 x 14033
+    // pixels at 1,200 dpi; at 100 %, 96 x 9917 / 1200 = 793.4 and
+    // 96 x 14033 / 1200 = 1122.6.
     form.ReadPrinterMetrics();
     form.ZoomBox->setCurrentIndex(3);
     EXPECT_EQ(form.StatusPanels[0]->text(), "100%");
-    EXPECT_EQ(form.PagePanel->size(), QSize(697, 1026));
+    EXPECT_EQ(form.PagePanel->size(), QSize(793, 1122));
     EXPECT_EQ(form.PagePanel->pos(), QPoint(10, 10));
 
     // A landscape page from the set-up dialog, at the same zoom.
@@ -100,7 +101,7 @@ TEST_F(PreviewTest, ThePagePanelFollowsTheZoomAndThePrinter)
     });
     form.mPrintSetup->trigger();
     EXPECT_EQ(form.ZoomBox->currentIndex(), 3);
-    EXPECT_EQ(form.PagePanel->size(), QSize(1026, 697));
+    EXPECT_EQ(form.PagePanel->size(), QSize(1122, 793));
     // Out of the list: 1.
     EXPECT_EQ(TfrmPrintPreview::ZoomFactor(10), 8.0);
     EXPECT_EQ(TfrmPrintPreview::ZoomFactor(11), 1.0);
@@ -117,12 +118,16 @@ TEST_F(PreviewTest, TheOwnerPaintsThePageInPrinterPixels)
     form.show();
     form.ZoomBox->setCurrentIndex(1);
     EXPECT_EQ(form.StatusPanels[1]->text(), "Page 1 of 1");
+    // The page is drawn once control is back in the event loop.
+    QCoreApplication::processEvents();
     const QImage page = form.PB1->grab().toImage();
-    // The paper's corner is white, the page from the margin on red.
-    EXPECT_EQ(pageRect, QRect(600, 600, 9917 - 600, 14033 - 600));
+    // The printable area, 8717 x 12833 from the margin of 600: red; the
+    // paper's margins round it white.
+    EXPECT_EQ(pageRect, QRect(600, 600, 8717, 12833));
     EXPECT_EQ(page.pixelColor(1, 1), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(Qt::red));
-    EXPECT_EQ(page.pixelColor(page.width() - 2, page.height() - 2), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(page.width() * 9 / 10, page.height() * 9 / 10), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(page.width() - 2, page.height() - 2), QColor(Qt::white));
 
     // The tool bar's hints go to the third status panel.
     form.mPrint->showStatusText(form.PrintToolbar);
