@@ -599,8 +599,10 @@ TEST(SimConnectWireGolden, TheLinkSpeaksTheProtocolByteForByte)
     link.SetInterval(5);
     ASSERT_TRUE(link.Open());
 
-    // The open call, 68 definitions and two subscriptions, numbered 0 to 70.
-    ASSERT_TRUE(WaitUntil([&] { return Frames(peer.Received()).size() == 71; }));
+    // The open call, 68 definitions, two subscriptions and the request for the
+    // in-flight data (request 8 of definition 1, user's aircraft, every
+    // second), numbered 0 to 71.
+    ASSERT_TRUE(WaitUntil([&] { return Frames(peer.Received()).size() == 72; }));
     auto frames = Frames(peer.Received());
     EXPECT_EQ(frames[0], HandOpen(TSimConnectThread::ClientName()));
     EXPECT_EQ(frames[1], HandDefinition(1, 1, "ABSOLUTE TIME", "seconds", 4));
@@ -609,12 +611,13 @@ TEST(SimConnectWireGolden, TheLinkSpeaksTheProtocolByteForByte)
     EXPECT_EQ(frames[67], HandDefinition(67, 64, "GPS WP NEXT ID", "String", 5));
     EXPECT_EQ(frames[69], HandSubscription(69, 2, "1sec"));
     EXPECT_EQ(frames[70], HandSubscription(70, 4, "4sec"));
+    EXPECT_EQ(frames[71], Call(48, 0x0E, 71).U32(8).U32(1).U32(0).U32(4).U32(0).U32(0).U32(0).U32(0).Bytes());
 
     link.Resume();
     // "1sec" asks for request 24 of definition 128: user's aircraft, every second, interval 2.
     peer.Push(kRecordedEvent1Sec);
-    ASSERT_TRUE(WaitUntil([&] { return Frames(peer.Received()).size() == 72; }));
-    EXPECT_EQ(Frames(peer.Received())[71], Call(48, 0x0E, 71).U32(24).U32(128).U32(0).U32(4).U32(0).U32(0).U32(2).U32(0).Bytes());
+    ASSERT_TRUE(WaitUntil([&] { return Frames(peer.Received()).size() == 73; }));
+    EXPECT_EQ(Frames(peer.Received())[72], Call(48, 0x0E, 72).U32(24).U32(128).U32(0).U32(4).U32(0).U32(0).U32(2).U32(0).Bytes());
 
     // The position of request 16 (47.5, -122.25 as doubles, then two 8-byte
     // idents) asks for the weather there, as two floats.
@@ -622,8 +625,8 @@ TEST(SimConnectWireGolden, TheLinkSpeaksTheProtocolByteForByte)
     position.U32(16).U32(0).U32(64).U32(0).U32(1).U32(1).U32(4);
     position.Raw({0, 0, 0, 0, 0, 0xC0, 0x47, 0x40}).Raw({0, 0, 0, 0, 0, 0x90, 0x5E, 0xC0}).Text("SEA", 8).Text("BOI", 8);
     peer.Push(position.Bytes());
-    ASSERT_TRUE(WaitUntil([&] { return Frames(peer.Received()).size() == 73; }));
-    EXPECT_EQ(Frames(peer.Received())[72], Call(28, 0x1B, 72).U32(16).Raw({0, 0, 0x3E, 0x42, 0, 0x80, 0xF4, 0xC2}).Bytes());
+    ASSERT_TRUE(WaitUntil([&] { return Frames(peer.Received()).size() == 74; }));
+    EXPECT_EQ(Frames(peer.Received())[73], Call(28, 0x1B, 73).U32(16).Raw({0, 0, 0x3E, 0x42, 0, 0x80, 0xF4, 0xC2}).Bytes());
 
     // The observation for request 16: the two characters after the first "/".
     const std::string metar = "KSEA 121853Z 27012KT 10SM 05/03 A2992";
@@ -641,7 +644,7 @@ TEST(SimConnectWireGolden, TheLinkSpeaksTheProtocolByteForByte)
     peer.Push(idents.Bytes());
     ASSERT_TRUE(WaitUntil([&] { return link.DestinationIdent() == "KBOI"; }));
     EXPECT_EQ(link.NextWaypointIdent(), "YKM");
-    EXPECT_EQ(Frames(peer.Received()).size(), 73u);
+    EXPECT_EQ(Frames(peer.Received()).size(), 74u);
     EXPECT_EQ(link.LinkError(), "");
     link.Terminate();
     link.WaitFor();
