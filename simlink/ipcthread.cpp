@@ -107,8 +107,11 @@ double BcdFrequency(uint16_t w)
     return (1000000.0 + d3 * 100000.0 + d2 * 10000.0 + d1 * 1000.0 + d0 * 100.0) / 10000.0;
 }
 
+// Values from the network may be anything: what is not a number counts as 0.
 int32_t RoundToInt32(long double v)
 {
+    if (!std::isfinite(v))
+        return 0;
     return static_cast<int32_t>(std::clamp<int64_t>(Round(v), INT32_MIN, INT32_MAX));
 }
 
@@ -129,6 +132,27 @@ int32_t DegreesToGlobeUnits(double Degrees)
                           static_cast<int64_t>(seconds) * 1500 + Round((secondsFull - seconds) * 1500.0L);
     const int64_t v = Degrees < 0 ? -units : units;
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+void CompleteSampleAndPosition(TSimSampleRecord& S, TSimPositionRecord& P)
+{
+    // The drift for holding the present magnetic heading as the course,
+    // against the wind, which is magnetic too.
+    long double drift = 0, groundSpeed = 0;
+    S.WindCorrectionAngle = SolveWindTriangle(drift, groundSpeed, S.TrueAirspeed, S.MagneticHeading,
+                                              S.WindDirection, S.WindSpeed)
+                                ? static_cast<double>(drift)
+                                : 0.0;
+
+    P.Longitude = DegreesToGlobeUnits(S.Longitude);
+    P.Latitude = DegreesToGlobeUnits(S.Latitude);
+    P.MagneticHeading = RoundToInt32(S.MagneticHeading * 1000000.0L);
+    P.TrueHeading = RoundToInt32(S.TrueHeading * 1000000.0L);
+    P.MagneticVariation = RoundToInt32(S.MagneticVariation * 1000000.0L);
+    P.Altitude = RoundToInt32(S.Altitude * 10.0L);
+    P.TrueAirspeed = RoundToInt32(S.TrueAirspeed * 10.0L);
+    P.WindDirection = RoundToInt32(S.WindDirection * 10.0L);
+    P.WindSpeed = RoundToInt32(S.WindSpeed);
 }
 
 void ConvertIpcSample(const TIpcRawValues& Raw, double AccumulatedDistance, TSimSampleRecord& S,
@@ -190,23 +214,7 @@ void ConvertIpcSample(const TIpcRawValues& Raw, double AccumulatedDistance, TSim
     S.MagneticHeading = static_cast<double>(NormalizeAngle(S.TrueHeading - S.MagneticVariation));
     S.DistanceToDestination = S.TimeToDestination / 3600.0 * S.GroundSpeed;
     S.AccumulatedDistance = AccumulatedDistance;
-    // The drift for holding the present magnetic heading as the course,
-    // against the wind, which is magnetic too.
-    long double drift = 0, groundSpeed = 0;
-    S.WindCorrectionAngle = SolveWindTriangle(drift, groundSpeed, S.TrueAirspeed, S.MagneticHeading,
-                                              S.WindDirection, S.WindSpeed)
-                                ? static_cast<double>(drift)
-                                : 0.0;
-
-    P.Longitude = DegreesToGlobeUnits(S.Longitude);
-    P.Latitude = DegreesToGlobeUnits(S.Latitude);
-    P.MagneticHeading = RoundToInt32(S.MagneticHeading * 1000000.0L);
-    P.TrueHeading = RoundToInt32(S.TrueHeading * 1000000.0L);
-    P.MagneticVariation = RoundToInt32(S.MagneticVariation * 1000000.0L);
-    P.Altitude = RoundToInt32(S.Altitude * 10.0L);
-    P.TrueAirspeed = RoundToInt32(S.TrueAirspeed * 10.0L);
-    P.WindDirection = RoundToInt32(S.WindDirection * 10.0L);
-    P.WindSpeed = RoundToInt32(S.WindSpeed);
+    CompleteSampleAndPosition(S, P);
     P.LocalHour = Raw.LocalHour;
     P.LocalMinute = Raw.LocalMinute;
     P.Second = Raw.Second;

@@ -91,6 +91,10 @@ void ConvertIpcSample(const TIpcRawValues& Raw, double AccumulatedDistance, TSim
 // Degrees to globe units by whole degrees, minutes and seconds, the rest of
 // the second rounded; a negative angle gives the negated value of its magnitude.
 int32_t DegreesToGlobeUnits(double Degrees);
+// What both links derive alike from a filled sample: its wind correction
+// angle, and the position record's position, headings, altitude, speed and
+// wind. The clock fields of the position are each link's own.
+void CompleteSampleAndPosition(TSimSampleRecord& S, TSimPositionRecord& P);
 
 class TIpcThread : public TFsThread {
 public:

@@ -219,22 +219,8 @@ void ConvertScSample(const TScSampleValues& V, double AccumulatedDistance, TSimS
     else if (zone < -14 * 3600)
         zone += 86400;
     S.TimeZoneOffset = zone;
-    long double drift = 0, groundSpeed = 0;
-    S.WindCorrectionAngle = SolveWindTriangle(drift, groundSpeed, S.TrueAirspeed, S.MagneticHeading,
-                                              S.WindDirection, S.WindSpeed)
-                                ? static_cast<double>(drift)
-                                : 0.0;
-
     P = TSimPositionRecord{};
-    P.Longitude = DegreesToGlobeUnits(S.Longitude);
-    P.Latitude = DegreesToGlobeUnits(S.Latitude);
-    P.MagneticHeading = ToInt32(S.MagneticHeading * 1000000.0L);
-    P.TrueHeading = ToInt32(S.TrueHeading * 1000000.0L);
-    P.MagneticVariation = ToInt32(S.MagneticVariation * 1000000.0L);
-    P.Altitude = ToInt32(S.Altitude * 10.0L);
-    P.TrueAirspeed = ToInt32(S.TrueAirspeed * 10.0L);
-    P.WindDirection = ToInt32(S.WindDirection * 10.0L);
-    P.WindSpeed = ToInt32(S.WindSpeed);
+    CompleteSampleAndPosition(S, P);
     P.LocalHour = static_cast<uint8_t>(S.LocalTime / 3600);
     P.LocalMinute = static_cast<uint8_t>(S.LocalTime / 60 % 60);
     P.Second = static_cast<uint8_t>(S.LocalTime % 60);
