@@ -86,6 +86,8 @@ private:
             return;
         ++Requests;
         const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+        // A later connection may get this socket's address: it starts afresh.
+        requests_.erase(Socket);
         const auto answer = words.size() > 1 ? ByPath.find(words[1]) : ByPath.end();
         if (answer != ByPath.end())
             Send(Socket, answer->second);

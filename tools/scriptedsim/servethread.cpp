@@ -2,6 +2,8 @@
 #include "servethread.h"
 
 #include <QMetaObject>
+#include <condition_variable>
+#include <mutex>
 
 TServeThread::TServeThread() : ctx_(new QObject)
 {
@@ -19,10 +21,27 @@ TServeThread::~TServeThread()
 
 void TServeThread::Run(const std::function<void()>& Fn)
 {
-    if (QThread::currentThread() == &thread_)
+    if (QThread::currentThread() == &thread_) {
         Fn();
-    else
-        QMetaObject::invokeMethod(ctx_, Fn, Qt::BlockingQueuedConnection);
+        return;
+    }
+    // Waited for through a lock of our own rather than Qt's blocking call:
+    // that one synchronises inside Qt, where ThreadSanitizer cannot see it,
+    // and the caller's stack, which Fn reads, is reused once Run returns.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    QMetaObject::invokeMethod(
+        ctx_,
+        [&] {
+            Fn();
+            std::lock_guard l(mutex);
+            done = true;
+            ended.notify_one();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock l(mutex);
+    ended.wait(l, [&] { return done; });
 }
 
 void TServeThread::Post(std::function<void()> Fn)
