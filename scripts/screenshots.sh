@@ -40,7 +40,7 @@ cat > "$scratch/bin/dpstar/KSEA.xml" <<'XML'
     <WAYPOINT kind="I" freq="0" id="KRVAC" name="KRVAC" lat="254880000" lon="-658260000" alt="12000" speed="250"/>
     <WAYPOINT kind="I" freq="0" id="KRVAD" name="KRVAD" lat="255690000" lon="-659340000" alt="8000" speed="230"/>
   </STAR>
-  <APPROACH description="RNAV 16L">
+  <APPROACH description="RNAV 35L">
     <WAYPOINT kind="I" freq="0" id="KRVAE" name="KRVAE" lat="257310000" lon="-660420000" alt="3000" speed="180"/>
   </APPROACH>
 </DPSTAR>
