@@ -528,6 +528,7 @@ public:
     void SetPlanDetails(const std::string& Text) override;
     std::string PlanDetails() const;
     void ShowHelpContext(int Context) override;
+    void SimLinkLost() override;
 
     // ---- simulator link (main_simlink.cpp)
     void mnuIpcLinkClick();

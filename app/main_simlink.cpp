@@ -216,6 +216,23 @@ void TfrmKvxMain::StopSimLink()
     }
 }
 
+void TfrmKvxMain::SimLinkLost()
+{
+    // A late word from a link already switched off, or from an earlier one,
+    // finds no reason on the running link and is dropped.
+    std::string reason;
+    if (FSimConnectThread)
+        reason = FSimConnectThread->LinkError();
+    else if (FIpcThread)
+        reason = FIpcThread->LinkError();
+    if (reason.empty() || !SimLinkOn())
+        return;
+    // Switched off as the Link command does, then told.
+    Action("ActionIpcLink")->setChecked(false);
+    mnuIpcLinkClick();
+    ShowMessageBox("The link to the simulator has ended\r(" + reason + ")", FAppTitle, MB_OK | MB_ICONERROR);
+}
+
 void TfrmKvxMain::FinishSimLinkOpenings()
 {
     FLinkOpening = nullptr;

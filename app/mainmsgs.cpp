@@ -447,6 +447,9 @@ bool HandleKvxMessage(IKvxMessageHost& Host, UINT Msg, WPARAM wParam, LPARAM lPa
         return true;
     case WM_KVX_SIM_TICK:
         return true;
+    case WM_KVX_SIM_LINK_LOST:
+        Host.SimLinkLost();
+        return true;
 
     // ---- standard messages
     case WM_COPYDATA:

@@ -56,6 +56,8 @@ public:
     virtual void SetPlanDetails(const std::string& Text) = 0;
     // The application's help for a context number.
     virtual void ShowHelpContext(int Context) = 0;
+    // The link thread's connection ended with a reason.
+    virtual void SimLinkLost() {}
 };
 
 // Handles Msg when it is one of the main window's private messages,

@@ -96,6 +96,10 @@ enum : UINT {
     // Posted by the link thread every ten simulator seconds; the main window
     // ignores it.
     WM_KVX_SIM_TICK = WM_USER + 4040,           // 5064
+    // Posted by the link thread, once, when its connection ended with a
+    // reason (a server that went away or broke the protocol's bounds); the
+    // main window switches the link off and shows the reason.
+    WM_KVX_SIM_LINK_LOST = WM_USER + 4041,      // 5065
     // The in-flight panel's stopwatch tick, posted to the panel itself.
     WM_KVX_CHRONO_TICK = 0x5FA9,                // 24489
 };

@@ -354,8 +354,15 @@ void TIpcThread::Poll()
 {
     // The connection stands for the simulator's window: without it the turn
     // is idle.
-    if (!fsuipc_.IsOpen())
+    if (!fsuipc_.IsOpen()) {
+        // Once, and not when the link is being stopped: the window is told
+        // why the connection it opened is gone.
+        if (!lostReported_ && !Terminated() && !LinkError().empty()) {
+            lostReported_ = true;
+            ::PostMessage(MainWindow(), WM_KVX_SIM_LINK_LOST, 0, 0);
+        }
         return;
+    }
     bool open;
     {
         std::lock_guard l(Lock);

@@ -155,6 +155,13 @@ private:
     HWND main_ = nullptr;
     bool open_ = false;
     bool connected_ = false;
+    bool lostReported_ = false;  // worker only
+    // The main window, read under the lock.
+    HWND MainWindow()
+    {
+        std::lock_guard l(Lock);
+        return main_;
+    }
     bool autoFly_ = false;
     bool autoAltimeter_ = false;
     bool centerOnMap_ = false;

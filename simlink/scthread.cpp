@@ -326,8 +326,15 @@ void TSimConnectThread::DispatchWaiting()
     // What arrived since the last turn is read once and handled whole: the
     // client holds a bounded amount, and a server that sends more than that
     // within a turn ends the connection.
-    if (!IsLoaded() || !SimConnectIsOpen(handle_))
+    if (!IsLoaded() || !SimConnectIsOpen(handle_)) {
+        // Once, and not when the link is being stopped: the window is told
+        // why the connection it opened is gone.
+        if (!lostReported_ && !Terminated() && !LinkError().empty()) {
+            lostReported_ = true;
+            ::PostMessage(MainWindow(), WM_KVX_SIM_LINK_LOST, 0, 0);
+        }
         return;
+    }
     for (size_t waiting = SimConnectReceive(handle_); waiting > 0 && !Terminated(); --waiting)
         Dispatch();
 }

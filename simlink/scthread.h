@@ -85,6 +85,14 @@ private:
     double lastTick_ = 0, last5_ = 0, last2_ = 0;
     long double accumulated_ = 0, prevLat_ = 0, prevLon_ = 0;
 
+    // The main window, read under the lock.
+    HWND MainWindow()
+    {
+        std::lock_guard l(Lock);
+        return main_;
+    }
+    bool lostReported_ = false;  // worker only
+
     // Guarded by Lock.
     TSimSampleRecord sample_{};  // the last in-flight data (request 8)
     int32_t lastWeather_ = 0;

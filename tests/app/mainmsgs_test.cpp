@@ -474,7 +474,7 @@ TEST_F(MainMessagesTest, CommandsAndStandardMessages)
     EXPECT_EQ(w.Unhandled, 0);
 
     // Messages of other handlers fall through to the window.
-    for (UINT msg : {UINT(WM_KVX_SIM_DATA), UINT(WM_KVX_TUNE_RADIO), UINT(WM_USER + 4041)})
+    for (UINT msg : {UINT(WM_KVX_SIM_DATA), UINT(WM_KVX_TUNE_RADIO), UINT(WM_USER + 4042)})
         w.Send(msg);
     EXPECT_EQ(w.Unhandled, 3);
 }

@@ -251,6 +251,54 @@ TEST_F(MainSimLink, LinkWithNoSimulatorShowsTheErrorAndClearsTheMark)
     EXPECT_EQ(boxes_.Last().Flags & 0x0Fu, static_cast<unsigned>(MB_YESNO));
 }
 
+// A server that breaks the link's bounds once connected: the link switches
+// itself off and says why, for either transport.
+TEST_F(MainSimLink, ALinkThatAServerBreaksIsSwitchedOffWithItsReason)
+{
+    auto w = Start(800, 600);
+    QAction* link = w->Action("ActionIpcLink");
+    link->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w->IpcThread() != nullptr; }));
+    const int reads = server_.Reads();
+    ASSERT_TRUE(WaitUntil([&] { return server_.Reads() > reads; }));
+    server_.SetMode(TFsuipcScriptServer::TMode::Oversized);
+    ASSERT_TRUE(WaitUntil([&] { return !link->isChecked(); }, 5000));
+    EXPECT_EQ(w->IpcThread(), nullptr);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last().Text.rfind("The link to the simulator has ended\r(The FSUIPC server sent a message larger", 0),
+              0u)
+        << boxes_.Last().Text;
+    EXPECT_EQ(boxes_.Last().Flags & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
+
+    // SimConnect: one message larger than everything the link holds.
+    TSimConnectScriptServer sc;
+    ASSERT_TRUE(sc.Start());
+    TSimLinkSettings s = LoadSimLinkSettings();
+    s.SimConnectHost = "127.0.0.1";
+    s.SimConnectPort = sc.Port();
+    SaveSimLinkSettings(s);
+    link->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w->SimConnectThread() != nullptr; }, 5000));
+    std::vector<uint8_t> huge(300 * 1024, 0);
+    const uint32_t size = static_cast<uint32_t>(huge.size());
+    std::memcpy(huge.data(), &size, 4);
+    huge[4] = 4;  // protocol version
+    huge[8] = 2;  // an event
+    sc.SendRaw(huge);
+    ASSERT_TRUE(WaitUntil([&] { return !link->isChecked(); }, 5000));
+    EXPECT_EQ(w->SimConnectThread(), nullptr);
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(boxes_.Last().Text,
+              "The link to the simulator has ended\r(The SimConnect server sent more than 262144 bytes before the "
+              "link took them)");
+
+    // Switched off by the user, a link says nothing.
+    link->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w->SimConnectThread() != nullptr; }, 5000));
+    link->trigger();
+    EXPECT_FALSE(WaitUntil([&] { return boxes_.Count() > 2; }, 300));
+}
+
 // A server that takes the connection and never answers: the open waits for
 // its time limit (FSUIPC's handshake, SimConnect's five tries) while the
 // window goes on handling its events, and then fails as loudly as a refusal.
