@@ -16,7 +16,7 @@
 #include "app/helper.h"
 #include "app/main.h"
 #include "app/splash.h"
-#include "core/colorschemesfile.h"
+#include "map/colorschemesfile.h"
 #include "core/kvxutils.h"
 #include "core/logbookfile.h"
 #include "platform/dialogs.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/colorschemesfile.h"
+#include "map/colorschemesfile.h"
 #include "fuzzutil.h"
 #include "map/map_color_scheme.h"
 #include "map/mapcolors.h"

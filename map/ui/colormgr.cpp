@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "core/colorschemesfile.h"
+#include "map/colorschemesfile.h"
 #include "core/kvxutils.h"
 #include "core/ui/LabeledCombobox.h"
 #include "core/ui/LabeledEdit.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/testutil.h"
-#include "core/colorschemesfile.h"
+#include "map/colorschemesfile.h"
 #include "map/map_color_scheme.h"
 #include "map/mapcolors.h"
 #include "platform/folders.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/colorschemesfile.h"
+#include "map/colorschemesfile.h"
 #include "core/ui/LabeledCombobox.h"
 #include "core/ui/LabeledEdit.h"
 #include "core/ui/editlistbox.h"

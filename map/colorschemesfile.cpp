@@ -1,5 +1,5 @@
 // Creation of the default colour-schemes file.
-#include "core/colorschemesfile.h"
+#include "map/colorschemesfile.h"
 
 #include "map/map_color_scheme.h"
 #include "map/mapcolors.h"
