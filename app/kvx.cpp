@@ -1,6 +1,6 @@
 // The planner's executable: everything happens in PlannerMain.
 #include "app/frmipc.h"
-#include "app/lbdatamod.h"
+#include "app/logbook/lbdatamod.h"
 #include "app/main_startup.h"
 
 int main(int argc, char** argv)

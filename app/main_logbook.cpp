@@ -4,11 +4,11 @@
 // every way out, so the file is not held open between commands.
 #include "app/main.h"
 
-#include "app/lbdatamod.h"
-#include "app/lbreport.h"
-#include "app/logbook.h"
-#include "app/pilots.h"
-#include "app/selpilot.h"
+#include "app/logbook/lbdatamod.h"
+#include "app/logbook/lbreport.h"
+#include "app/logbook/logbook.h"
+#include "app/logbook/pilots.h"
+#include "app/logbook/selpilot.h"
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
 #include "core/logbookfile.h"

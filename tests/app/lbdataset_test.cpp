@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lbdataset.h"
+#include "app/logbook/lbdataset.h"
 #include "tests/app/lbfixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lbdatamod.h"
+#include "app/logbook/lbdatamod.h"
 #include "core/logbookfile.h"
 #include "platform/folders.h"
 #include "tests/common/testutil.h"

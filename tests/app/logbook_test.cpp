@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/lbcontrols.h"
-#include "app/lbreport.h"
-#include "app/logbook.h"
-#include "app/pilots.h"
-#include "app/selpilot.h"
+#include "app/logbook/lbcontrols.h"
+#include "app/logbook/lbreport.h"
+#include "app/logbook/logbook.h"
+#include "app/logbook/pilots.h"
+#include "app/logbook/selpilot.h"
 #include "core/acftfile.h"
 #include "core/container.h"
 #include "core/kvxconst.h"

@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/lbcontrols.h"
-#include "app/lbreport.h"
-#include "app/logbook.h"
+#include "app/logbook/lbcontrols.h"
+#include "app/logbook/lbreport.h"
+#include "app/logbook/logbook.h"
 #include "app/main.h"
 #include "app/main_startup.h"
-#include "app/selpilot.h"
+#include "app/logbook/selpilot.h"
 #include "core/logbookfile.h"
 #include "platform/dialogs.h"
 #include "tools/screens/settle.h"

@@ -1,5 +1,5 @@
 // The logbook's bound controls, navigator bar and grid model.
-#include "app/lbcontrols.h"
+#include "app/logbook/lbcontrols.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lbdatamod.h"
+#include "app/logbook/lbdatamod.h"
 
 class QToolButton;
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "app/lbdataset.h"
+#include "app/logbook/lbdataset.h"
 
 // The switch between a dataset and the controls that show it: while
 // disabled the controls show nothing and take no input.

@@ -1,5 +1,5 @@
 // The pilot choice.
-#include "app/selpilot.h"
+#include "app/logbook/selpilot.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/lbdataset.h"
+#include "app/logbook/lbdataset.h"
 #include "core/kvxutils.h"
 #include "platform/msgbox.h"
 

@@ -1,5 +1,5 @@
 // The logbook's connection and datasets over Qt SQL's SQLite driver.
-#include "app/lbdataset.h"
+#include "app/logbook/lbdataset.h"
 
 #include <QDateTime>
 #include <QFile>

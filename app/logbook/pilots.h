@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "app/lbcontrols.h"
+#include "app/logbook/lbcontrols.h"
 
 class QPushButton;
 

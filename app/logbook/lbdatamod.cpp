@@ -1,5 +1,5 @@
 // The logbook data module: its components and statements.
-#include "app/lbdatamod.h"
+#include "app/logbook/lbdatamod.h"
 
 #include "core/logbookfile.h"
 

@@ -1,5 +1,5 @@
 // The logbook report.
-#include "app/lbreport.h"
+#include "app/logbook/lbreport.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/lbcontrols.h"
+#include "app/logbook/lbcontrols.h"
 #include "platform/numbers.h"
 
 std::string FormatLogHours(const char* Pattern, double Hours)

@@ -1,5 +1,5 @@
 // The entries window.
-#include "app/logbook.h"
+#include "app/logbook/logbook.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

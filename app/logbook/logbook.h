@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "app/lbcontrols.h"
+#include "app/logbook/lbcontrols.h"
 
 class QPushButton;
 

@@ -1,5 +1,5 @@
 // The pilots manager.
-#include "app/pilots.h"
+#include "app/logbook/pilots.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
