@@ -1,5 +1,5 @@
 // The planner's executable: everything happens in PlannerMain.
-#include "app/frmipc.h"
+#include "simlink/ui/frmipc.h"
 #include "app/logbook/lbdatamod.h"
 #include "app/main_startup.h"
 

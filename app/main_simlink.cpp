@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/frmipc.h"
+#include "simlink/ui/frmipc.h"
 #include "app/main.h"
 #include "app/simconnection.h"
 #include "app/simdisplay.h"

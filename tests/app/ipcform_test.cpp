@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "app/frmipc.h"
-#include "app/ipcpages.h"
+#include "simlink/ui/frmipc.h"
+#include "simlink/ui/ipcpages.h"
 #include "core/kvxstore.h"
 #include "core/ui/floatedit.h"
 #include "plan/kvxmsgs.h"

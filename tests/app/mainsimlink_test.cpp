@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frmipc.h"
-#include "app/ipcpages.h"
+#include "simlink/ui/frmipc.h"
+#include "simlink/ui/ipcpages.h"
 #include "app/main.h"
 #include "app/main_startup.h"
 #include "app/simconnection.h"

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frmipc.h"
+#include "simlink/ui/frmipc.h"
 #include "app/main.h"
 #include "app/main_startup.h"
 #include "core/kvxstore.h"

@@ -1,6 +1,6 @@
 // The in-flight panel: its controls, the painting of its pages, the
 // stopwatch and the switches that steer the FSUIPC link thread.
-#include "app/frmipc.h"
+#include "simlink/ui/frmipc.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ipcpages.h"
+#include "simlink/ui/ipcpages.h"
 #include "core/mmtimer.h"
 #include "core/perfcnt.h"
 #include "core/tickpost.h"

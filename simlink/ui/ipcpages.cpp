@@ -1,5 +1,5 @@
 // The in-flight panel's page contents from one sample.
-#include "app/ipcpages.h"
+#include "simlink/ui/ipcpages.h"
 
 #include <QDate>
 
