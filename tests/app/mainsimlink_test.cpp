@@ -155,6 +155,27 @@ protected:
         s.FsuipcPort = Port;
         SaveSimLinkSettings(s);
     }
+    // A SimConnect host named: the link uses SimConnect at Port.
+    static void UseSimConnectAt(uint16_t Port)
+    {
+        TSimLinkSettings s = LoadSimLinkSettings();
+        s.SimConnectHost = "127.0.0.1";
+        s.SimConnectPort = Port;
+        SaveSimLinkSettings(s);
+    }
+    // The panel's first page shows the served aircraft, whichever link
+    // brought it: 5,000 ft, 140 kt indicated, 15 E, 5 C.
+    static void ExpectServedInfo1Cells()
+    {
+        ASSERT_TRUE(WaitUntil([&] { return IpcForm->Sample().Year == 2024; }));
+        std::map<std::string, std::string> cells;
+        for (const TPanelCell& c : Info1Cells(IpcForm->Sample()))
+            cells[c.Label] = c.Value;
+        EXPECT_EQ(cells["ALT"], "5000F 1524m");
+        EXPECT_EQ(cells["IAS"], "140.0");
+        EXPECT_EQ(cells["MAGVAR"], "15.0\u00B0");
+        EXPECT_EQ(cells["OAT"], "41F 5C");
+    }
     std::vector<TFsuipcScriptServer::TWrite> WritesTo(uint32_t Address)
     {
         std::vector<TFsuipcScriptServer::TWrite> found;
@@ -273,10 +294,7 @@ TEST_F(MainSimLink, ALinkThatAServerBreaksIsSwitchedOffWithItsReason)
     // SimConnect: one message larger than everything the link holds.
     TSimConnectScriptServer sc;
     ASSERT_TRUE(sc.Start());
-    TSimLinkSettings s = LoadSimLinkSettings();
-    s.SimConnectHost = "127.0.0.1";
-    s.SimConnectPort = sc.Port();
-    SaveSimLinkSettings(s);
+    UseSimConnectAt(sc.Port());
     link->trigger();
     ASSERT_TRUE(WaitUntil([&] { return w->SimConnectThread() != nullptr; }, 5000));
     std::vector<uint8_t> huge(300 * 1024, 0);
@@ -374,18 +392,12 @@ TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndWorksLikeFsuipc)
     TMovingAircraft plane;
     plane.TurnRate = 0;
     sc.AttachAircraft(plane);
-    auto useSimConnect = [](uint16_t Port) {
-        TSimLinkSettings s = LoadSimLinkSettings();
-        s.SimConnectHost = "127.0.0.1";
-        s.SimConnectPort = Port;
-        SaveSimLinkSettings(s);
-    };
     auto w = StartFlatMap(8, 50);
     CreateIpcForm();
     QAction* link = w->Action("ActionIpcLink");
 
     // Not reachable: the error box, the mark cleared, no thread.
-    useSimConnect(ClosedPort());
+    UseSimConnectAt(ClosedPort());
     link->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !link->isChecked(); }));
     EXPECT_EQ(w->SimConnectThread(), nullptr);
@@ -395,7 +407,7 @@ TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndWorksLikeFsuipc)
               0u)
         << boxes_.Calls()[0].Text;
 
-    useSimConnect(sc.Port());
+    UseSimConnectAt(sc.Port());
     link->trigger();
     ASSERT_TRUE(WaitUntil([&] { return w->SimConnectThread() != nullptr; }));
     EXPECT_EQ(w->IpcThread(), nullptr);
@@ -437,14 +449,7 @@ TEST_F(MainSimLink, NamedSimConnectHostIsPreferredAndWorksLikeFsuipc)
     EXPECT_GT(p.Longitude, -(122 * 5400000 + 18 * 90000 + 36 * 1500));
     EXPECT_TRUE(w->SimTime().Valid);
     EXPECT_EQ(w->SimTime().ZoneOffsetMinutes, 420);
-    ASSERT_TRUE(WaitUntil([&] { return IpcForm->Sample().Year == 2024; }));
-    std::map<std::string, std::string> cells;
-    for (const TPanelCell& c : Info1Cells(IpcForm->Sample()))
-        cells[c.Label] = c.Value;
-    EXPECT_EQ(cells["ALT"], "5000F 1524m");
-    EXPECT_EQ(cells["IAS"], "140.0");
-    EXPECT_EQ(cells["MAGVAR"], "15.0\u00B0");
-    EXPECT_EQ(cells["OAT"], "41F 5C");
+    ExpectServedInfo1Cells();
 
     // Keep centred from the panel: the map comes to the aircraft.
     IpcForm->btnAssist->click();
@@ -713,15 +718,10 @@ TEST_F(MainSimLink, PanelShowsTheServedAircraftAndSteersTheLink)
     EXPECT_TRUE(WaitUntil([&] { return w->IpcThread()->State().AutoFly; }));
 
     // Day 172 of 2024 is 20 June; 5,000 ft, 140 kt indicated, 15 E, 5 C.
-    ASSERT_TRUE(WaitUntil([&] { return IpcForm->Sample().Year == 2024; }));
-    std::map<std::string, std::string> cells;
+    ExpectServedInfo1Cells();
     for (const TPanelCell& c : Info1Cells(IpcForm->Sample()))
-        cells[c.Label] = c.Value;
-    EXPECT_EQ(cells["ALT"], "5000F 1524m");
-    EXPECT_EQ(cells["IAS"], "140.0");
-    EXPECT_EQ(cells["MAGVAR"], "15.0\u00B0");
-    EXPECT_EQ(cells["OAT"], "41F 5C");
-    EXPECT_EQ(cells["LAT"].rfind("N47 27 ", 0), 0u) << cells["LAT"];
+        if (c.Label == "LAT")
+            EXPECT_EQ(c.Value.rfind("N47 27 ", 0), 0u) << c.Value;
     EXPECT_EQ(Info1DateLine(IpcForm->Sample()).substr(0, 10), "2024-06-20");
     // The repaint messages paint the page: green values on black.
     const auto greenPixels = [] {
