@@ -32,7 +32,7 @@
 #include "platform/msgbox.h"
 #include "platform/records.h"
 #include "platform/savefile.h"
-#include "tests/app/lbfixture.h"
+#include "tests/app/logbook/lbfixture.h"
 #include "tests/app/mainfixture.h"
 #include "tests/common/widgetfit.h"
 #include "tests/plan/oldplan_writer.cpp"

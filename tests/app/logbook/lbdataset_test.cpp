@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/logbook/lbdataset.h"
-#include "tests/app/lbfixture.h"
+#include "tests/app/logbook/lbfixture.h"
 
 namespace {
 
