@@ -16,7 +16,7 @@
 
 #include "simlink/ui/frmipc.h"
 #include "app/main.h"
-#include "app/simconnection.h"
+#include "simlink/ui/simconnection.h"
 #include "app/simdisplay.h"
 #include "core/kvxutils.h"
 #include "core/latpars.h"

@@ -34,7 +34,7 @@
 #include "simlink/ui/ipcpages.h"
 #include "app/main.h"
 #include "app/main_startup.h"
-#include "app/simconnection.h"
+#include "simlink/ui/simconnection.h"
 #include "app/simdisplay.h"
 #include "core/kvxstore.h"
 #include "core/magvar.h"

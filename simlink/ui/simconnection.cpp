@@ -1,5 +1,5 @@
 // The simulator connection dialog.
-#include "app/simconnection.h"
+#include "simlink/ui/simconnection.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
