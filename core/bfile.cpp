@@ -24,17 +24,6 @@ namespace {
 
 constexpr int64_t kBlock = 4096;
 
-// The absolute form of a file name, as messages show it: relative names are
-// taken from the current folder, "." and ".." are folded, links are kept.
-std::string ExpandFileName(const std::string& name)
-{
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(name, ec);
-    if (ec)
-        return name;
-    return abs.lexically_normal().string();
-}
-
 // The tail every system failure carries: the code and the system's text.
 std::string ErrorSuffix(int code)
 {
@@ -57,6 +46,15 @@ int64_t SaturatingAdd(int64_t a, int64_t b)
 }
 
 } // namespace
+
+std::string ExpandFileName(const std::string& name)
+{
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(name, ec);
+    if (ec)
+        return name;
+    return abs.lexically_normal().string();
+}
 
 // ---------------------------------------------------------------------------
 // TBufferFileStream

@@ -13,6 +13,10 @@
 #include "platform/streams.h"
 
 // Open modes of TBufferFileStream.
+// The absolute form of a file name, as the streams' messages show it: relative
+// names are taken from the current folder, "." and ".." are folded, links are kept.
+std::string ExpandFileName(const std::string& name);
+
 inline constexpr uint16_t fmCreate = 0xFFFF;      // create or truncate, read and write
 inline constexpr uint16_t fmOpenRead = 0;         // existing file, read only
 inline constexpr uint16_t fmOpenReadWrite = 2;    // existing file, read and write

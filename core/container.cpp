@@ -26,14 +26,6 @@ constexpr int kBufferSize = 4096;
 // so a head that claims far more than its stream holds costs little memory.
 constexpr size_t kFirstChunk = 64 * 1024;
 
-// The file name as the buffered stream's messages show it.
-std::string ExpandFileName(const std::string& name)
-{
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(name, ec);
-    return ec ? name : abs.lexically_normal().string();
-}
-
 // Raises the failure with the tail the buffered stream's own errors carry.
 [[noreturn]] void RaiseStreamError(const std::string& text, int code)
 {

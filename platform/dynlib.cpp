@@ -18,12 +18,12 @@ struct TLoaded {
     int Loads = 0;
 };
 
-std::mutex& TableMutex()
+std::mutex& ModuleTableMutex()
 {
     static std::mutex m;
     return m;
 }
-std::map<HMODULE, TLoaded>& Table()
+std::map<HMODULE, TLoaded>& ModuleTable()
 {
     static std::map<HMODULE, TLoaded> t;
     return t;
@@ -64,8 +64,8 @@ HMODULE LoadLibrary(const std::string& Path)
         return nullptr;
     }
     lastLoadError.clear();
-    std::lock_guard lock(TableMutex());
-    TLoaded& entry = Table()[base];
+    std::lock_guard lock(ModuleTableMutex());
+    TLoaded& entry = ModuleTable()[base];
     entry.LoaderHandle = handle;  // the same handle for every load of one library
     ++entry.Loads;
     return base;
@@ -75,9 +75,9 @@ void* GetProcAddress(HMODULE Module, const char* Name)
 {
     void* handle = nullptr;
     {
-        std::lock_guard lock(TableMutex());
-        const auto it = Table().find(Module);
-        if (it != Table().end())
+        std::lock_guard lock(ModuleTableMutex());
+        const auto it = ModuleTable().find(Module);
+        if (it != ModuleTable().end())
             handle = it->second.LoaderHandle;
     }
     void* symbol = handle && Name ? ::dlsym(handle, Name) : nullptr;
@@ -90,13 +90,13 @@ bool FreeLibrary(HMODULE Module)
 {
     void* handle = nullptr;
     {
-        std::lock_guard lock(TableMutex());
-        const auto it = Table().find(Module);
-        if (it == Table().end())
+        std::lock_guard lock(ModuleTableMutex());
+        const auto it = ModuleTable().find(Module);
+        if (it == ModuleTable().end())
             return false;
         handle = it->second.LoaderHandle;
         if (--it->second.Loads == 0)
-            Table().erase(it);
+            ModuleTable().erase(it);
     }
     // Outside the lock: unloading runs the library's destructors, which may
     // load or free libraries themselves.

@@ -273,7 +273,7 @@ size_t PrefixBytes(const std::string& s, size_t chars)
     throw EConvertError("No argument for format '" + std::string(pattern) + "'");
 }
 
-bool IsBlank(char c)
+bool IsSpaceOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -283,7 +283,7 @@ bool ParseInteger(std::string_view s, int bits, int64_t& value)
 {
     size_t i = 0;
     const size_t n = s.size();
-    while (i < n && IsBlank(s[i]))
+    while (i < n && IsSpaceOrTab(s[i]))
         ++i;
     bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-'))
@@ -591,9 +591,9 @@ bool TryStrToFloat(std::string_view text, long double& value, const TFormatSetti
 {
     size_t b = 0;
     size_t e = text.size();
-    while (b < e && IsBlank(text[b]))
+    while (b < e && IsSpaceOrTab(text[b]))
         ++b;
-    while (e > b && IsBlank(text[e - 1]))
+    while (e > b && IsSpaceOrTab(text[e - 1]))
         --e;
 
     // Check the strict grammar here and hand strtold a copy with '.' as the

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang ccache pkg-config
+  cmake ninja-build g++ clang lld ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libqt6sql6-sqlite libgl-dev qt6-websockets-dev
   libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev

@@ -23,11 +23,16 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 
 # Line tables only (-g1): the sanitizers' reports keep their file and line,
 # and the build takes a third less time.
+# The benchmarks are built where they run, in the release build (README).
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DKVX_SANITIZE=ON -DKVX_BUILD_BENCH=ON
+  -DKVX_SANITIZE=ON -DKVX_BUILD_BENCH=OFF
 cmake --build build-test -j"$jobs"
 
+# The fuzz targets run a fixed number of inputs: -O1 keeps them quick to run
+# and cheaper to compile than -O2, line tables keep the reports' lines.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DKVX_BUILD_FUZZ=ON -DKVX_SANITIZE=ON -DKVX_BUILD_TESTS=OFF -DKVX_BUILD_BENCH=OFF
 cmake --build build-fuzz -j"$jobs" --target kvx_fuzzers
 
