@@ -61,11 +61,23 @@ function(kvx_embed_resources target)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# kvx_add_test_binary(<name> SOURCES <files...> DATA_DIR <folder> LIBS <libs...> [WIDGETS | GUI])
+# kvx_add_test_binary(<name> SOURCES <files...> DATA_DIR <folder> LIBS <libs...> [WIDGETS | GUI]
+#                     [ALONE <files...>])
 # One test binary run through CTest; its fixtures are found in DATA_DIR.
+# ALONE names test files (as given in SOURCES, or by file name) that keep
+# compiling on their own in a unity build: they define helpers under names
+# another file of their batch uses.
 function(kvx_add_test_binary name)
-  cmake_parse_arguments(T "WIDGETS;GUI" "DATA_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;GUI" "DATA_DIR" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  foreach(alone ${T_ALONE})
+    foreach(src ${T_SOURCES})
+      get_filename_component(src_name ${src} NAME)
+      if(src STREQUAL alone OR src_name STREQUAL alone)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
   if(T_WIDGETS)
     target_link_libraries(${name} PRIVATE kvx_test_main_widgets)
   elseif(T_GUI)
@@ -89,12 +101,17 @@ function(kvx_add_test_binary name)
   # instantiated once a batch instead of once a file (KVX_UNITY_TESTS=OFF
   # compiles them one by one).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KVX_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  if(KVX_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture of a file's anonymous namespace is no fault when the file is
+    # compiled inside its batch's file.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # One process per binary: starting a sanitized Qt test process costs far
   # more than most tests, and the binaries keep their tests independent.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
 
-# kvx_add_test_area(<name> LIBS <libs...> [WIDGETS | GUI])
+# kvx_add_test_area(<name> LIBS <libs...> [WIDGETS | GUI] [ALONE <files...>])
 # One test binary per area from every *_test.cpp beside the calling CMakeLists.
 function(kvx_add_test_area name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
