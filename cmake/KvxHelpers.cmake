@@ -84,11 +84,11 @@ function(kvx_add_test_binary name)
   elseif(T_GUI)
     target_precompile_headers(${name} PRIVATE <QtGui/QtGui>)
   endif()
-  # A test binary compiles its files in batches of eight, one compiler run a
-  # batch: the test headers, gtest's and Qt's templates are parsed and
-  # instantiated once a batch instead of once a file (KVX_UNITY_TESTS=OFF
-  # compiles them one by one).
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KVX_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  # A test binary compiles its files in batches of eight with KVX_UNITY, one
+  # compiler run a batch: the test headers, gtest's and Qt's templates are
+  # parsed and instantiated once a batch instead of once a file.
+  # test binaries: batches come with the tests' own fixes
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF UNITY_BUILD_BATCH_SIZE 8)
   # One process per binary: starting a sanitized Qt test process costs far
   # more than most tests, and the binaries keep their tests independent.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
