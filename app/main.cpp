@@ -29,6 +29,7 @@
 
 #include "app/helper.h"
 #include "app/main_mouse.h"
+#include "app/mainconsts.h"
 #include "app/newver/mgetnewver.h"
 #include "core/acftfile.h"
 #include "core/kvxconst.h"
@@ -54,8 +55,6 @@
 #include "platform/savefile.h"
 
 namespace {
-
-const char* const FormSection = "frmKvxMain";
 
 // Stored window bounds kept on the available area of the screen they name
 // (the primary screen when none holds their corner): no larger than that

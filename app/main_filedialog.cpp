@@ -7,16 +7,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "app/mainconsts.h"
 #include "core/kvxstore.h"
 #include "core/kvxutils.h"
 #include "core/ui/filefilters.h"
 #include "platform/dialogs.h"
 
-namespace {
-
-const char* const FormSection = "frmKvxMain";
-
-} // namespace
 
 bool TfrmKvxMain::AskForFiles(const TFileDialogRequest& Request, TFileDialogAnswer& Answer)
 {

@@ -80,14 +80,14 @@ namespace {
 bool whatsThisRunning = false;
 
 // The action of a bar under a global point, and the bar's rectangle of it.
-struct TBarItem {
+struct TBarHit {
     QAction* Action = nullptr;
     QRect Rect;
 };
 
-TBarItem BarItemAt(QWidget* Bar, const QPoint& GlobalPoint)
+TBarHit BarItemAt(QWidget* Bar, const QPoint& GlobalPoint)
 {
-    TBarItem item;
+    TBarHit item;
     const QPoint local = Bar->mapFromGlobal(GlobalPoint);
     if (auto* menuBar = qobject_cast<QMenuBar*>(Bar)) {
         item.Action = menuBar->actionAt(local);
@@ -198,7 +198,7 @@ bool GetHelpContextAt(QWidget* Control, QPoint& Point, int& Context, const THelp
     auto contextOf = [&Lookup](const QObject* Object) { return Lookup ? Lookup(Object) : 0; };
 
     if (QWidget* bar = BarOf(Control)) {
-        const TBarItem item = BarItemAt(bar, Point);
+        const TBarHit item = BarItemAt(bar, Point);
         if (!item.Action || item.Action->isSeparator() || item.Action->menu())
             return false;
         Context = contextOf(item.Action);

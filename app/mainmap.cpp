@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/mainconsts.h"
 #include "plan/ui/plnpresenter.h"
 #include "app/maptexts.h"
 #include "core/container.h"
@@ -42,8 +43,7 @@ namespace {
 
 // Base-map layers carry this tag; every other layer is the window's own.
 constexpr int32_t BaseMapTag = 18;
-// Globe units per degree and per nautical mile.
-constexpr long double UnitsPerDegree = 5'400'000.0L;
+// Globe units per nautical mile.
 constexpr long double UnitsPerNauticalMile = 90'000.0L;
 
 // Colour slot Index of the record (the record is packed: copy, do not cast).

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/mainconsts.h"
 #include "core/acftblock.h"
 #include "core/kvxconst.h"
 #include "core/kvxmath.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr long double UnitsPerDegree = 5'400'000.0L;
 // A look-up's window around the query point, degrees, and its radius, metres.
 constexpr long double NearWindowDegrees = 0.5L;
 constexpr long double NearRadiusMetres = 5500.0L;

@@ -96,12 +96,11 @@ function(kvx_add_test_binary name)
   elseif(T_GUI)
     target_precompile_headers(${name} PRIVATE <QtGui/QtGui>)
   endif()
-  # A test binary compiles its files in batches of eight, one compiler run a
-  # batch: the test headers, gtest's and Qt's templates are parsed and
-  # instantiated once a batch instead of once a file (KVX_UNITY_TESTS=OFF
-  # compiles them one by one).
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KVX_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
-  if(KVX_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A test binary compiles its files in batches of eight with KVX_UNITY, one
+  # compiler run a batch: the test headers, gtest's and Qt's templates are
+  # parsed and instantiated once a batch instead of once a file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KVX_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  if(KVX_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A fixture of a file's anonymous namespace is no fault when the file is
     # compiled inside its batch's file.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

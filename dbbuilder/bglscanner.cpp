@@ -545,15 +545,15 @@ namespace {
 // One neighbour of an airway entry (12 bytes): u32 type in the low five bits
 // (0 none, 1 NDB, 2 VOR, 3 other) with the packed ident above, u32 region
 // code in the low 11 bits, f32 minimum altitude in metres.
-struct TNeighbour {
+struct TRawNeighbour {
     uint32_t Ident = 0;
     uint16_t Region = 0;
     uint16_t Altitude = 0;
 };
 
-TNeighbour ReadNeighbour(const TMemoryMapper& m, uint64_t at)
+TRawNeighbour ReadNeighbour(const TMemoryMapper& m, uint64_t at)
 {
-    TNeighbour n;
+    TRawNeighbour n;
     const uint32_t word = m.U32(at);
     if ((word & 0x1F) == 0)  // no waypoint on this side
         return n;
@@ -601,8 +601,8 @@ bool TBglScanner::AnalyzeWaypoints(uint32_t Count, uint32_t Offset, uint32_t Siz
             _tag_rte_rec_v4 s{};
             const std::string_view name = Mapper.Chars(e + 1, 8);  // not terminated when full
             s.SetName(FixedString(name.data(), name.size()));
-            const TNeighbour next = ReadNeighbour(Mapper, e + 9);
-            const TNeighbour prev = ReadNeighbour(Mapper, e + 21);
+            const TRawNeighbour next = ReadNeighbour(Mapper, e + 9);
+            const TRawNeighbour prev = ReadNeighbour(Mapper, e + 21);
             s.NextIdent = next.Ident;
             s.NextRegion = next.Region;
             s.NextAltitude = next.Altitude;

@@ -29,7 +29,7 @@
 
 namespace {
 
-const char kSection[] = "frmDbWizMain";
+const char kWizardSection[] = "frmDbWizMain";
 constexpr int kLocalRole = Qt::UserRole;
 
 }  // namespace
@@ -136,10 +136,10 @@ QCheckBox* TfrmDbWizMain::AddCheck(QWidget* Parent, const char* Name, const char
 void TfrmDbWizMain::FormCreate()
 {
     const std::string ini = GetIniFileName();
-    lstAreas->setColumnWidth(0, GetPrivateProfileInt(kSection, "lstAreas", 50, ini));
-    lstAreas->setColumnWidth(1, GetPrivateProfileInt(kSection, "lstAreas.1", lstAreas->width() - 74, ini));
+    lstAreas->setColumnWidth(0, GetPrivateProfileInt(kWizardSection, "lstAreas", 50, ini));
+    lstAreas->setColumnWidth(1, GetPrivateProfileInt(kWizardSection, "lstAreas.1", lstAreas->width() - 74, ini));
     for (QCheckBox* box : findChildren<QCheckBox*>())
-        box->setChecked(GetPrivateProfileInt(kSection, box->objectName().toStdString(), 1, ini) != 0);
+        box->setChecked(GetPrivateProfileInt(kWizardSection, box->objectName().toStdString(), 1, ini) != 0);
     setWindowTitle(QApplication::applicationDisplayName());
 }
 
@@ -147,10 +147,10 @@ void TfrmDbWizMain::FormDestroy()
 {
     const std::string ini = GetIniFileName();
     // A settings file that cannot be written drops the rest of the settings.
-    if (!WritePrivateProfileString(kSection, "lstAreas", std::to_string(lstAreas->columnWidth(0)), ini)) return;
-    if (!WritePrivateProfileString(kSection, "lstAreas.1", std::to_string(lstAreas->columnWidth(1)), ini)) return;
+    if (!WritePrivateProfileString(kWizardSection, "lstAreas", std::to_string(lstAreas->columnWidth(0)), ini)) return;
+    if (!WritePrivateProfileString(kWizardSection, "lstAreas.1", std::to_string(lstAreas->columnWidth(1)), ini)) return;
     for (QCheckBox* box : findChildren<QCheckBox*>())
-        if (!WritePrivateProfileString(kSection, box->objectName().toStdString(), box->isChecked() ? "1" : "0", ini))
+        if (!WritePrivateProfileString(kWizardSection, box->objectName().toStdString(), box->isChecked() ? "1" : "0", ini))
             return;
 }
 
@@ -200,13 +200,13 @@ void TfrmDbWizMain::btnAboutClick()
 void TfrmDbWizMain::btnScanClick()
 {
     const std::string ini = GetIniFileName();
-    QFileDialog dialog(this, QString(), QString::fromStdString(GetPrivateProfileString(kSection, "SaveDialog", "", ini)),
+    QFileDialog dialog(this, QString(), QString::fromStdString(GetPrivateProfileString(kWizardSection, "SaveDialog", "", ini)),
                        "KVX4 database files (*.kvx4);;All files (*.*)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("kvx4");
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string output = dialog.selectedFiles().front().toStdString();
-    WritePrivateProfileString(kSection, "SaveDialog", std::filesystem::path(output).parent_path().string(), ini);
+    WritePrivateProfileString(kWizardSection, "SaveDialog", std::filesystem::path(output).parent_path().string(), ini);
     repaint();
     StartScan(AddBackslash(SimulatorFolder), output);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char kSection[] = "frmSelectSimulator";
+const char kSelectSimSection[] = "frmSelectSimulator";
 
 bool FolderExists(const std::string& path)
 {
@@ -95,7 +95,7 @@ TfrmSelectSimulator::~TfrmSelectSimulator()
 int32_t TfrmSelectSimulator::DetectSimulators()
 {
     const std::string prefix =
-        FindWinePrefix(GetPrivateProfileString(kSection, kWinePrefixKey, "", GetIniFileName()));
+        FindWinePrefix(GetPrivateProfileString(kSelectSimSection, kWinePrefixKey, "", GetIniFileName()));
     detected_ = ::DetectSimulators(TWinePrefixRegistry(prefix));
     FsxFolder = detected_.FsxFolder;
     Fs2004Folder = detected_.Fs2004Folder;
@@ -106,7 +106,7 @@ int32_t TfrmSelectSimulator::DetectSimulators()
 void TfrmSelectSimulator::FormCreate()
 {
     edtManualDir->setText(
-        QString::fromStdString(GetPrivateProfileString(kSection, "edtManualDir", "", GetIniFileName())));
+        QString::fromStdString(GetPrivateProfileString(kSelectSimSection, "edtManualDir", "", GetIniFileName())));
     DetectedCount = DetectSimulators();
     const TSelectChoices c = SelectChoices(DetectedFlags, FolderExists(FsxFolder), FolderExists(Fs2004Folder));
     radioFsx->setEnabled(c.FsxEnabled);
@@ -121,7 +121,7 @@ void TfrmSelectSimulator::FormCreate()
 
 void TfrmSelectSimulator::FormDestroy()
 {
-    WritePrivateProfileString(kSection, "edtManualDir", edtManualDir->text().toStdString(), GetIniFileName());
+    WritePrivateProfileString(kSelectSimSection, "edtManualDir", edtManualDir->text().toStdString(), GetIniFileName());
 }
 
 void TfrmSelectSimulator::EnableManualFolder(bool Enable)

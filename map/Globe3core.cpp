@@ -10,13 +10,11 @@
 #include <typeinfo>
 
 #include "map/globeexception.h"
+#include "map/globeturns.h"
 #include "platform/numbers.h"
 
 namespace {
 
-constexpr int64_t HalfTurn = GlobeUnitsHalfTurn;
-constexpr int64_t FullTurn = GlobeUnitsFullTurn;
-constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 constexpr long double MaxSpan = 2'147'483'647.0L;
 // Runs of the per-point path are drawn in pieces of at most this many
 // points: clipping a polyline at most doubles it at each of the four canvas

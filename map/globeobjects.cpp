@@ -9,14 +9,12 @@
 
 #include "map/Globe3core.h"
 #include "map/globeexception.h"
+#include "map/globeturns.h"
 #include "platform/numbers.h"
 #include "platform/streams.h"
 
 namespace {
 
-constexpr int64_t HalfTurn = GlobeUnitsHalfTurn;
-constexpr int64_t FullTurn = GlobeUnitsFullTurn;
-constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 constexpr TGeoRect WholeWorld{-GlobeUnitsHalfTurn, -GlobeUnitsQuarterTurn, static_cast<int32_t>(GlobeUnitsFullTurn),
                               GlobeUnitsHalfTurn};
 

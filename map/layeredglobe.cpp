@@ -6,6 +6,7 @@
 
 #include "map/globecolor.h"
 #include "map/globeexception.h"
+#include "map/globeturns.h"
 #include "map/maplayer.h"
 #include "platform/inifiles.h"
 #include "platform/msgbox.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr int64_t HalfTurn = GlobeUnitsHalfTurn;
-constexpr int64_t FullTurn = GlobeUnitsFullTurn;
-constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 constexpr int32_t Degree = GlobeUnitsPerDegree;
 
 // The longitude distance the short way round; 0 counts as 1, so that it can divide.

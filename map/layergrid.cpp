@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "map/globeturns.h"
 #include "map/globetypes.h"
 
 namespace {
 
 constexpr int64_t Deg = GlobeUnitsPerDegree;
-constexpr int64_t HalfTurn = 180 * Deg;
 constexpr int LonCells = 360 / TLayerGrid::CellDegrees;
 constexpr int LatCells = 180 / TLayerGrid::CellDegrees;
 constexpr int BlockColumns = (LonCells + TLayerGrid::BlockCells - 1) / TLayerGrid::BlockCells;

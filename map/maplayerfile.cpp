@@ -6,6 +6,7 @@
 #include <cctype>
 #include <limits>
 
+#include "map/folderof.h"
 #include "map/globeexception.h"
 #include "map/maplayer.h"
 #include "map/mmStream.h"
@@ -30,12 +31,6 @@ std::string BaseName(const std::string& path)
 }
 
 // The folder part with its final "/", empty without one.
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string WithoutExtension(const std::string& name)
 {
     const auto dot = name.find_last_of('.');

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "map/folderof.h"
 #include "map/globeexception.h"
 #include "map/maplayer.h"
 #include "platform/folders.h"
@@ -29,12 +30,6 @@ std::string ProfilePath(const std::string& fileName)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + fileName;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The layer file's path as the profile lists it: relative to the profile's

@@ -10,16 +10,13 @@
 #include <QSize>
 
 #include "map/globeexception.h"
+#include "map/globeturns.h"
 #include "map/maplayer.h"
 #include "platform/numbers.h"
 #include "platform/savefile.h"
 #include "platform/streams.h"
 
 namespace {
-
-constexpr int64_t HalfTurn = GlobeUnitsHalfTurn;
-constexpr int64_t FullTurn = GlobeUnitsFullTurn;
-constexpr int64_t QuarterTurn = GlobeUnitsQuarterTurn;
 
 // A long double rounded halves to even and held in the 64-bit range (NaN: 0).
 int64_t RoundWide(long double value)

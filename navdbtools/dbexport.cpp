@@ -226,7 +226,7 @@ std::string Freq6(int32_t Freq, int Decimals)
 }
 
 // The designator letter of a runway end, a blank without one.
-std::string Letter(int Code)
+std::string BlankOrLetter(int Code)
 {
     return RunwayDesignatorLetter(Code);
 }
@@ -322,7 +322,7 @@ void WriteFmcIdent(const std::string& FileName, const TLocalDateTime& Now)
 void Write767RunwayEnd(TDbExportFile& File, const std::string& Name24, const std::string& Icao4, int Number,
                        int Designator, const _tag_rwy_rec& Runway, int Heading, const _tag_ils_rec* Ils)
 {
-    File.Write(Name24 + Icao4 + Format("%0.2d", {Number}) + Letter(Designator) +
+    File.Write(Name24 + Icao4 + Format("%0.2d", {Number}) + BlankOrLetter(Designator) +
                Format("%0.5d%0.3d", {int{Runway.Length}, Heading}) + LatText(Runway.Lat) + LonText(Runway.Lon));
     File.Line((Ils ? Format("%0.2f", {FreqUnits(Ils->Freq)}) : std::string("000.00")) +
               Format("%0.3d", {Heading}) + FormatElevationField(Runway.Elevation));
@@ -453,7 +453,7 @@ namespace {
 void WriteNavDashEnd(TDbExportFile& File, const std::string& Icao4, const std::string& Name24, int Number,
                      int Designator, const _tag_rwy_rec& Runway, int Heading, const _tag_ils_rec* Ils)
 {
-    std::string line = Icao4 + Name24 + Format("%0.2d", {Number}) + Letter(Designator) + LatText(Runway.Lat) +
+    std::string line = Icao4 + Name24 + Format("%0.2d", {Number}) + BlankOrLetter(Designator) + LatText(Runway.Lat) +
                        LonText(Runway.Lon) + Format("%0.3d%0.5d", {Heading, int{Runway.Length}});
     if (Ils)
         line += Format("%0.2f%0.3d", {FreqUnits(Ils->Freq), Heading});

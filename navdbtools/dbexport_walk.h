@@ -8,28 +8,17 @@
 #include "core/navdbrec.h"
 #include "map/maplayer.h"
 #include "navdbtools/dbexport.h"
+#include "navdbtools/recunits.h"
 #include "plan/planrecs.h"
 #include "platform/numbers.h"
 
 struct _tag_ils_rec;
-
-// Globe units (1/5,400,000 degree) to degrees.
-inline long double Degrees(int32_t Units)
-{
-    return GlobeUnitsToDegrees(Units);
-}
 
 // A record frequency (Hz for VOR and ILS, kHz x 1,000,000 for NDB) in MHz,
 // or kHz for an NDB.
 inline long double FreqUnits(int32_t Freq)
 {
     return static_cast<long double>(Freq) / 1000000.0L;
-}
-
-// A 16-bit fraction of a full turn in degrees, 0 up to 360.
-inline long double TurnDegrees(uint16_t Fraction)
-{
-    return TurnFraction16ToDegrees(Fraction);
 }
 
 // The same from -180 up to 180 (above 180 counts as west or left).

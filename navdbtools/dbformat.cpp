@@ -52,7 +52,7 @@ std::string Field(const std::string& Text, size_t Width)
 }
 
 // The designator letter; nothing for no designator or a code past the table.
-std::string Letter(int Code)
+std::string DesignatorLetter(int Code)
 {
     const char c = RunwayDesignatorChar(Code);
     return c == ' ' ? std::string() : std::string(1, c);
@@ -100,17 +100,17 @@ std::string FormatElevationField(int32_t Feet)
 
 std::string FormatRunwayIdent(const _tag_rwy_rec& Runway)
 {
-    return std::to_string(Runway.Number) + Letter(Runway.Designator);
+    return std::to_string(Runway.Number) + DesignatorLetter(Runway.Designator);
 }
 
 std::string FormatReverseRunwayIdent(const _tag_rwy_rec& Runway)
 {
-    return std::to_string(Runway.SecondaryNumber()) + Letter(Runway.SecondaryDesignator());
+    return std::to_string(Runway.SecondaryNumber()) + DesignatorLetter(Runway.SecondaryDesignator());
 }
 
 std::string FormatRunwayIdent2(const _tag_rwy_rec& Runway)
 {
-    return Format("%0.2d", {int{Runway.Number}}) + Letter(Runway.Designator);
+    return Format("%0.2d", {int{Runway.Number}}) + DesignatorLetter(Runway.Designator);
 }
 
 std::string FormatReverseRunwayIdent2(const _tag_rwy_rec& Runway)

@@ -11,22 +11,13 @@
 #include "map/navaids.h"
 #include "map/runwayils.h"
 #include "navdbtools/dbformat.h"
+#include "navdbtools/recunits.h"
 #include "navdbtools/navpanels.h"
 #include "plan/sidstar.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 
 namespace {
-
-long double Degrees(int32_t GlobeUnits)
-{
-    return static_cast<long double>(GlobeUnits) / GlobeUnitsPerDegree;
-}
-
-std::string Text(const std::string& Cp1252)
-{
-    return Cp1252ToUtf8(Cp1252);
-}
 
 // x with the given decimals, rounded.
 std::string Fixed(long double Value, int Decimals)

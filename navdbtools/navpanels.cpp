@@ -12,27 +12,12 @@
 #include "map/navaids.h"
 #include "map/runwayils.h"
 #include "navdbtools/dbformat.h"
+#include "navdbtools/recunits.h"
 #include "plan/sidstar.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 
 namespace {
-
-long double Degrees(int32_t GlobeUnits)
-{
-    return static_cast<long double>(GlobeUnits) / GlobeUnitsPerDegree;
-}
-
-// A 16-bit fraction of a turn in degrees.
-long double TurnDegrees(uint16_t Fraction)
-{
-    return static_cast<long double>(Fraction) * 360 / 65536;
-}
-
-std::string Text(const std::string& Cp1252)
-{
-    return Cp1252ToUtf8(Cp1252);
-}
 
 std::string TwoDecimals(long double Value)
 {

@@ -8,6 +8,7 @@
 #include "core/kvxmath.h"
 #include "core/kvxutils.h"
 #include "plan/xmlchildren.h"
+#include "plan/xmlstringwriter.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
@@ -19,11 +20,6 @@ namespace {
 
 // Longest value text quoted in a message: a list may hold anything.
 constexpr size_t kShownTextLength = 40;
-
-struct TStringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

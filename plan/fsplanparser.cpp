@@ -13,6 +13,7 @@
 #include "core/kvxutils.h"
 #include "core/latpars.h"
 #include "plan/fsxplanfile.h"
+#include "plan/planfiletext.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -110,14 +111,6 @@ std::string FieldValue(const std::string& Field)
     return f;
 }
 
-std::string AsciiLower(std::string Text)
-{
-    for (char& c : Text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return Text;
-}
-
 // Lines as a text list splits them: at CR LF, a lone CR or a lone LF.
 std::vector<std::string_view> SplitLines(std::string_view Text)
 {
@@ -136,7 +129,7 @@ std::vector<std::string_view> SplitLines(std::string_view Text)
     return lines;
 }
 
-bool ParseFileCoordinate(const std::string& Bytes, long double& Value, bool IsLongitude)
+bool ParseCoordinateBytes(const std::string& Bytes, long double& Value, bool IsLongitude)
 {
     std::string buffer = Bytes;  // the parser cleans it in place
     return ParseCoordinateText(buffer.data(), Value, IsLongitude) == TLatLonParseResult::Ok;
@@ -145,8 +138,6 @@ bool ParseFileCoordinate(const std::string& Bytes, long double& Value, bool IsLo
 // The names the writer gives computed climb and descent points.
 constexpr char kTopOfClimbName[] = "T/C";
 constexpr char kTopOfDescentName[] = "T/D";
-
-enum class TWaypointRead { Leg, ComputedPoint, LeftOut };
 
 // The leg of one waypoint value (the text after "waypoint.N="). A line that
 // gives none leaves Ident naming it for the user: its ident, or the first
@@ -179,8 +170,8 @@ TWaypointRead WaypointLeg(const std::string& Value, const IPlanNavaidLookup& Loo
     if (letter != 'A' && letter != 'I' && letter != 'N' && letter != 'V')
         return TWaypointRead::LeftOut;
     long double lat = 0, lon = 0;
-    if (ident.empty() || latText.empty() || lonText.empty() || !ParseFileCoordinate(latText, lat, false) ||
-        !ParseFileCoordinate(lonText, lon, true))
+    if (ident.empty() || latText.empty() || lonText.empty() || !ParseCoordinateBytes(latText, lat, false) ||
+        !ParseCoordinateBytes(lonText, lon, true))
         return TWaypointRead::LeftOut;
 
     switch (letter) {
@@ -335,7 +326,7 @@ std::string FieldText(std::string Bytes)
 }
 
 // Latitude, longitude and altitude: "N47* 26.99', W122* 18.57', +000433.00".
-std::string PositionText(const TLegRecord& Leg)
+std::string DecMinPositionText(const TLegRecord& Leg)
 {
     std::string lat, lon, alt;
     FormatLatitudeDecMin(lat, Leg.nLatY);
@@ -382,17 +373,17 @@ std::string Fs2004PlanText(const TSimPlanData& Data)
     line("routetype=0");
     line(Format("cruising_altitude=%0.0f", {h.CruisingAlt}, InvariantFormatSettings));
     if (!Data.Legs.empty())
-        line("departure_id=" + FieldText(LineText(h.DepartureId)) + ", " + PositionText(Data.Legs.front()));
+        line("departure_id=" + FieldText(LineText(h.DepartureId)) + ", " + DecMinPositionText(Data.Legs.front()));
     if (!h.DeparturePosition.empty())
         line("departure_position=" + LineText(h.DeparturePosition));
     if (!Data.Legs.empty())
-        line("destination_id=" + FieldText(LineText(h.DestinationId)) + ", " + PositionText(Data.Legs.back()));
+        line("destination_id=" + FieldText(LineText(h.DestinationId)) + ", " + DecMinPositionText(Data.Legs.back()));
     line("departure_name=" + LineText(h.DepartureName));
     line("destination_name=" + LineText(h.DestinationName));
     for (size_t i = 0; i < Data.Legs.size(); ++i) {
         const TLegRecord& leg = Data.Legs[i];
         std::string text = "waypoint." + std::to_string(i) + "=" + WaypointName(leg) + ", " + TypeLetter(leg.wType) +
-                           ", " + PositionText(leg) + ", ";
+                           ", " + DecMinPositionText(leg) + ", ";
         if (IsAirwayKind(leg.wType))
             text += FieldText(LegName(leg));
         line(text);

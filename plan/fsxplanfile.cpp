@@ -6,6 +6,7 @@
 
 #include "core/kvxutils.h"
 #include "core/latpars.h"
+#include "plan/planfiletext.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -131,17 +132,9 @@ TXMLSimBaseDocumentType NewSimBaseDocument()
 
 namespace {
 
-std::string AsciiLower(std::string Text)
-{
-    for (char& c : Text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return Text;
-}
-
 // A coordinate text of the file (UTF-8) through the plan-file parser, which
 // takes single-byte text.
-bool ParseFileCoordinate(const std::string& Utf8, long double& Value, bool IsLongitude)
+bool ParseUtf8Coordinate(const std::string& Utf8, long double& Value, bool IsLongitude)
 {
     std::string bytes = Utf8ToCp1252(Utf8);
     return ParseCoordinateText(bytes.data(), Value, IsLongitude) == TLatLonParseResult::Ok;
@@ -156,8 +149,6 @@ int RouteTypeIndex(const std::string& Text)
         return 2;
     return 0;
 }
-
-enum class TWaypointRead { Leg, ComputedPoint, LeftOut };
 
 // The leg of one waypoint. Ident receives its ident (UTF-8) for the list of
 // waypoints left out.
@@ -178,8 +169,8 @@ TWaypointRead WaypointLeg(TXMLATCWaypointType& Waypoint, const IPlanNavaidLookup
     if (type == "intersection" && IsComputedLegIdent(ident))
         return TWaypointRead::ComputedPoint;
     long double lat = 0, lon = 0;
-    if (!ParseFileCoordinate(GetToken(position, ",", 1), lat, false) ||
-        !ParseFileCoordinate(GetToken(position, ",", 2), lon, true))
+    if (!ParseUtf8Coordinate(GetToken(position, ",", 1), lat, false) ||
+        !ParseUtf8Coordinate(GetToken(position, ",", 2), lon, true))
         return TWaypointRead::LeftOut;
     const auto placed = [&Leg](const auto& Found, auto Make) {
         if (!Found)
@@ -285,7 +276,7 @@ const char* RouteTypeText(int RouteType)
 }
 
 // "N50° 1' 59.99000\",E8° 34' 14.00000\",+000364.00"
-std::string PositionText(const TLegRecord& Leg)
+std::string DmsPositionText(const TLegRecord& Leg)
 {
     std::string lat, lon, alt;
     FormatCoordDmsFine(1, lat, Leg.nLatY);
@@ -368,9 +359,9 @@ std::string FsxPlanText(const TSimPlanData& Data, const IPlanNavaidLookup& Looku
     w.Element(4, "CruisingAlt", Format("%0.0f", {h.CruisingAlt}, InvariantFormatSettings));
     if (!Data.Legs.empty()) {
         w.Element(4, "DepartureID", h.DepartureId);
-        w.Element(4, "DepartureLLA", PositionText(Data.Legs.front()));
+        w.Element(4, "DepartureLLA", DmsPositionText(Data.Legs.front()));
         w.Element(4, "DestinationID", h.DestinationId);
-        w.Element(4, "DestinationLLA", PositionText(Data.Legs.back()));
+        w.Element(4, "DestinationLLA", DmsPositionText(Data.Legs.back()));
     }
     w.Element(3, "Descr", h.Description);
     w.Element(3, "RouteType", RouteTypeText(h.RouteType));
@@ -385,7 +376,7 @@ std::string FsxPlanText(const TSimPlanData& Data, const IPlanNavaidLookup& Looku
         const std::string ident = Cp1252ToUtf8(LegIdent(leg));
         w.Line(4, "<ATCWaypoint id=\"" + EscapeFsxText(ident, true) + "\">");
         w.Element(6, "ATCWaypointType", WaypointTypeText(leg.wType));
-        w.Element(6, "WorldPosition", PositionText(leg));
+        w.Element(6, "WorldPosition", DmsPositionText(leg));
         if (IsAirwayKind(leg.wType))
             w.Element(6, "ATCAirway", Cp1252ToUtf8(LegName(leg)));
         w.Line(6, "<ICAO>");

@@ -8,6 +8,7 @@
 
 #include "core/kvxconst.h"
 #include "plan/xmlchildren.h"
+#include "plan/xmlstringwriter.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/records.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr double kTwoTo32 = 4294967296.0;
-
-struct TStringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
 
 [[noreturn]] void RaiseNotAnInteger(const char* Name, const std::string& Text)
 {

@@ -22,7 +22,7 @@ std::string LegText(const std::string& Utf8, size_t MaxChars)
     return bytes;
 }
 
-int32_t RoundToInt32(long double Value)
+int32_t ClampedRoundToInt32(long double Value)
 {
     if (std::isnan(Value))
         return 0;
@@ -106,13 +106,13 @@ TProcedurePoint ProcedurePointFromLeg(const TLegRecord& Leg)
     else
         p.Kind = TProcedurePointKind::ppOther;
     if (p.Kind != TProcedurePointKind::ppOther)
-        p.Freq = RoundToInt32(static_cast<long double>(Leg.nFreq) * 1'000'000.0L);
+        p.Freq = ClampedRoundToInt32(static_cast<long double>(Leg.nFreq) * 1'000'000.0L);
     p.Id = Cp1252ToUtf8(LegIdent(Leg));
     p.Name = Cp1252ToUtf8(LegName(Leg));
     p.Lat = DegreesToGlobeUnits(Leg.nLatY);
     p.Lon = DegreesToGlobeUnits(Leg.nLonX);
-    p.Alt = RoundToInt32(Leg.nAlt);
-    p.Speed = RoundToInt32(Leg.nCorrectedSpeed);
+    p.Alt = ClampedRoundToInt32(Leg.nAlt);
+    p.Speed = ClampedRoundToInt32(Leg.nCorrectedSpeed);
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "plan/xmlstringwriter.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
@@ -99,11 +100,6 @@ bool ReadAsCp1252(const std::string& bytes)
         return true;
     return !StartsAsWideText(bytes) && !IsWellFormedUtf8(bytes);
 }
-
-struct TStringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
 
 } // namespace
 

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "simlink/linksettings.h"
+#include "simlink/linkunits.h"
 
 namespace {
-
-constexpr long double kTwo32 = 4294967296.0L;
 
 // The low 64 bits of a rounded value that may lie at or beyond 2^63.
 int64_t Wrap64(long double Value)

@@ -65,7 +65,7 @@ constexpr qint64 kMaxUnsent = 1024 * 1024;
 constexpr qint64 kMaxFrameBytes = 128 * 1024;
 constexpr qint64 kReadBufferBytes = kMaxFrameBytes + 14;  // and the longest frame header
 
-constexpr const char* kStopped = "The FSUIPC link was stopped";
+constexpr const char* kFsuipcStopped = "The FSUIPC link was stopped";
 
 } // namespace
 
@@ -155,7 +155,7 @@ public:
             std::lock_guard l(mutex_);
             aborted_ = true;
             if (error_.empty())
-                error_ = kStopped;
+                error_ = kFsuipcStopped;
             if (state_ == TState::Connecting)
                 openResult_ = FSUIPC_ERR_NOFS;
             state_ = TState::Closed;
@@ -476,7 +476,7 @@ void TFsuipcClient::Abort()
     if (link_)
         link_->Abort();
     else if (lastError_.empty())
-        lastError_ = kStopped;
+        lastError_ = kFsuipcStopped;
 }
 
 std::string TFsuipcClient::LastError() const

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "platform/cp1252.h"
+#include "simlink/linkunits.h"
 
 namespace {
 
-// 2^32 and 2^64 as long doubles, for the fixed-point positions.
-constexpr long double kTwo32 = 4294967296.0L;
+// 2^64 as a long double, for the fixed-point positions.
 constexpr long double kTwo64 = kTwo32 * kTwo32;
 // Latitude unit of the 64-bit position: 90 / (10,001,750 x 2^32) degree.
 constexpr long double kLatUnitsPerDegree = 10001750.0L * kTwo32 / 90.0L;

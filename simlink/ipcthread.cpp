@@ -16,15 +16,13 @@
 #include "plan/kvxmsgs.h"
 #include "platform/numbers.h"
 #include "simlink/linksettings.h"
+#include "simlink/linkunits.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808399;
 constexpr double kKnotsPerMetrePerSecond = 1.9438444925;
-constexpr double kNmPerMetre = 0.000539957;
 // Feet per minute per knot of speed along the path.
 constexpr double kFpmPerKnot = 101.26859143;
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 // One row of the read batch: where the value lies in the simulator, how it
 // travels, and where it lands in the raw values.

@@ -15,6 +15,7 @@
 #include "plan/kvxmsgs.h"
 #include "platform/numbers.h"
 #include "simlink/ipcthread.h"
+#include "simlink/linkunits.h"
 #include "simlink/simconnectwire.h"
 
 namespace {
@@ -120,9 +121,6 @@ enum : size_t {
     kRowLocalMonth = 57, kRowLocalDay = 58, kRowLocalTime = 59, kRowZuluTime = 60,
 };
 
-constexpr double kFeetPerMetre = 3.2808399;
-constexpr double kNmPerMetre = 0.000539957;
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kPsfPerInHg = 70.726240;
 
 double Angle360(double Degrees)

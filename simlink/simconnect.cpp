@@ -250,7 +250,7 @@ bool NextFrame(TScConnection& c, std::vector<uint8_t>& Frame, bool Open, bool An
 }
 
 constexpr const char* kOpenAbandoned = "The SimConnect open call was abandoned";
-constexpr const char* kStopped = "The SimConnect link was stopped";
+constexpr const char* kSimConnectStopped = "The SimConnect link was stopped";
 
 // ---- Entry points -----------------------------------------------------------
 
@@ -373,7 +373,7 @@ HRESULT ScGetNextDispatch(SC_HANDLE Handle, const uint8_t** Data, DWORD* Size)
     if (!c || !Data || !Size || c->Fd < 0)
         return SC_E_FAIL;
     if (c->Aborted.load()) {
-        Drop(*c, kStopped);
+        Drop(*c, kSimConnectStopped);
         return SC_E_FAIL;
     }
     // The socket is read only when no whole message is held, so what is
@@ -435,7 +435,7 @@ size_t SimConnectReceive(SC_HANDLE Handle)
     if (!c || c->Fd < 0)
         return 0;
     if (c->Aborted.load()) {
-        Drop(*c, kStopped);
+        Drop(*c, kSimConnectStopped);
         return 0;
     }
     const bool open = Pump(*c);
@@ -456,7 +456,7 @@ void SimConnectAbort(SC_HANDLE Handle)
     std::lock_guard l(c->Mutex);
     c->Aborted.store(true);
     if (c->Error.empty())
-        c->Error = kStopped;
+        c->Error = kSimConnectStopped;
     // Wakes a wait on the socket at once; the descriptor itself is closed
     // by the thread that uses it, or by SimConnect_Close.
     if (c->Fd >= 0)

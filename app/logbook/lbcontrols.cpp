@@ -7,15 +7,11 @@
 #include <QLocale>
 #include <QToolButton>
 
+#include "app/logbook/lberror.h"
 #include "core/kvxutils.h"
 #include "platform/msgbox.h"
 
 namespace {
-
-void ShowError(const std::exception& Error)
-{
-    ShowMessageBox(Error.what(), GetApplicationTitle(), MB_OK | MB_ICONERROR);
-}
 
 // Date and time as the edits show them; what they read (with or without
 // seconds, or a date alone at midnight).

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/logbook/lberror.h"
 #include "core/acftfile.h"
 #include "core/ui/editlistbox.h"
 #include "core/kvxstore.h"
@@ -95,11 +96,6 @@ bool AddAircraftName(const TAircraftBlock& Record, int, bool, void* Context)
 {
     static_cast<TfrmLbForm*>(Context)->AddItem(FromCp1252(FixedString(Record.Name)), -1);
     return true;
-}
-
-void ShowError(const std::exception& Error)
-{
-    ShowMessageBox(Error.what(), GetApplicationTitle(), MB_OK | MB_ICONERROR);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kSection = "frmCenterAt";
+const char* const kCenterAtSection = "frmCenterAt";
 const char* const kDefaultText = "0:0:0";
 
 TLabeledEdit* MakeEdit(QWidget* parent, const char* name, const char* caption, const char* hint, int top)
@@ -53,8 +53,8 @@ void TfrmCenterAt::FormCreate()
 {
     {
         TDataStore store;
-        edtLatitude->setText(QString::fromStdString(store.ReadString(kSection, "edtLatitude", kDefaultText)));
-        edtLongitude->setText(QString::fromStdString(store.ReadString(kSection, "edtLongitude", kDefaultText)));
+        edtLatitude->setText(QString::fromStdString(store.ReadString(kCenterAtSection, "edtLatitude", kDefaultText)));
+        edtLongitude->setText(QString::fromStdString(store.ReadString(kCenterAtSection, "edtLongitude", kDefaultText)));
     }
     btnOk->setText(QStringLiteral("OK"));
     btnOk->setToolTip(QStringLiteral("Accept changes and return"));
@@ -96,8 +96,8 @@ void TfrmCenterAt::FormCloseQuery(int Result, bool& CanClose)
 void TfrmCenterAt::FormClose()
 {
     TDataStore store;
-    store.WriteString(kSection, "edtLatitude", edtLatitude->text().toStdString());
-    store.WriteString(kSection, "edtLongitude", edtLongitude->text().toStdString());
+    store.WriteString(kCenterAtSection, "edtLatitude", edtLatitude->text().toStdString());
+    store.WriteString(kCenterAtSection, "edtLongitude", edtLongitude->text().toStdString());
 }
 
 void TfrmCenterAt::done(int Result)

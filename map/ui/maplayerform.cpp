@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kSection = "frmMapLayer";
+const char* const kLayerFormSection = "frmMapLayer";
 const char* const kFolderKey = "OpenDialog";
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint, int left, int top)
@@ -204,7 +204,7 @@ void TfrmMapLayer::WarnNoSelection()
 void TfrmMapLayer::btnAddClick()
 {
     if (Settings)
-        OpenDialog->setDirectory(QString::fromStdString(Settings->ReadString(kSection, kFolderKey, "")));
+        OpenDialog->setDirectory(QString::fromStdString(Settings->ReadString(kLayerFormSection, kFolderKey, "")));
     if (RunModal(*OpenDialog) != QDialog::Accepted)
         return;
     const QStringList chosen = OpenDialog->selectedFiles();
@@ -220,7 +220,7 @@ void TfrmMapLayer::btnAddClick()
     RefreshPreview();
     if (Settings) {
         const std::string folder = AppendBackslash(QFileInfo(chosen.first()).absolutePath().toStdString());
-        Settings->WriteString(kSection, kFolderKey, folder);
+        Settings->WriteString(kLayerFormSection, kFolderKey, folder);
     }
 }
 

@@ -9,21 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "modules/modlib/exepath.h"
 #include "modules/modlib/strutil.h"
 #include "modules/modlib/textbuf.h"
 
 namespace {
-
-// The running executable's full path; empty when it cannot be read.
-std::string ExecutablePath()
-{
-    std::string buf(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buf.size())
-        return {};
-    buf.resize(static_cast<size_t>(n));
-    return buf;
-}
 
 // The program folder without a trailing "/" (the root stays "/").
 std::string ProgramFolder()

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "modules/modlib/exepath.h"
 #include "platform/versionrec.h"
 
 // ---- Locale separators -----------------------------------------------------
@@ -177,16 +178,6 @@ bool IsSharedLibraryName(const std::string& path)
     const std::string name = path.substr(path.rfind('/') + 1);
     return (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) ||
            name.find(".so.") != std::string::npos;
-}
-
-std::string ExecutablePath()
-{
-    std::string buf(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buf.size())
-        return {};
-    buf.resize(static_cast<size_t>(n));
-    return buf;
 }
 
 } // namespace

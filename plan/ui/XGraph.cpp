@@ -15,16 +15,12 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/inifiles.h"
+#include "plan/ui/roundint.h"
 #include "platform/numbers.h"
 
 namespace {
 
 QString FirstChars(const QString& Text) { return Text.left(XGraphTextLength); }
-
-int RoundInt(long double Value)
-{
-    return static_cast<int>(std::clamp<int64_t>(Round(Value), INT32_MIN, INT32_MAX));
-}
 
 } // namespace
 

@@ -14,14 +14,10 @@
 
 #include "map/symbolfont.h"
 #include "plan/ui/XGraph.h"
+#include "plan/ui/roundint.h"
 #include "platform/numbers.h"
 
 namespace {
-
-int RoundInt(long double Value)
-{
-    return static_cast<int>(std::clamp<int64_t>(Round(Value), INT32_MIN, INT32_MAX));
-}
 
 // The value as the value box shows it: fixed point with three decimals of
 // the value rounded to seven significant digits; exponent form from eight

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string_view>
 
@@ -18,8 +19,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
+constexpr double kRad = std::numbers::pi / 180.0;
 constexpr double kEarthNm = 3440.065;  // mean radius in nautical miles
 constexpr double kMetresPerNm = 1852.0;
 constexpr double kMetresPerFoot = 0.3048;

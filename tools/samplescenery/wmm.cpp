@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
 // WGS 84 semi-major axis (km) and flattening; the model's reference radius (km).
 constexpr double kWgs84A = 6378.137;
 constexpr double kWgs84F = 1.0 / 298.257223563;
