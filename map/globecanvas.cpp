@@ -753,6 +753,57 @@ TGlobeCanvas::TCachedFont& TGlobeCanvas::CachedFont(QPainter& painter)
     return *cache.Last;
 }
 
+// Labels gathered between BeginLabelBatch and EndLabelBatch: the glyphs of
+// consecutive runs in one raw font, colour and set of flags, each at its
+// place on the canvas. Drawn as one glyph run, they come out as the runs
+// drawn one by one: the painter adds each glyph's position to the run's
+// origin, here the canvas's (0, 0), and blits the glyphs in order.
+struct TGlobeCanvas::TLabelBatch {
+    bool Active = false;
+    TColor Color = 0;
+    QRawFont Font;
+    QGlyphRun::GlyphRunFlags Flags;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+};
+
+void TGlobeCanvas::BeginLabelBatch()
+{
+    if (!labelBatch_)
+        labelBatch_ = std::make_unique<TLabelBatch>();
+    labelBatch_->Active = true;
+}
+
+void TGlobeCanvas::EndLabelBatch()
+{
+    if (!labelBatch_ || !labelBatch_->Active)
+        return;
+    FlushLabelBatch(ActivePainter());
+    labelBatch_->Active = false;
+}
+
+void TGlobeCanvas::FlushLabelBatch(QPainter& painter)
+{
+    TLabelBatch& batch = *labelBatch_;
+    if (batch.Glyphs.isEmpty())
+        return;
+    if (painter.isActive()) {
+        if (textPen_ != batch.Color) {
+            painter.setPen(GlobeColorToQColor(batch.Color));
+            textPen_ = batch.Color;
+            penDirty_ = true;
+        }
+        QGlyphRun run;
+        run.setRawFont(batch.Font);
+        run.setFlags(batch.Flags);
+        run.setGlyphIndexes(batch.Glyphs);
+        run.setPositions(batch.Positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    batch.Glyphs.clear();
+    batch.Positions.clear();
+}
+
 void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
 {
     if (!font_ || text.empty() || IsGlobeColorNone(textColor_) || !FontsAvailable())
@@ -809,6 +860,32 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
             entry.Shaped = true;
             entry.Runs = ShapeText(s, font.Font, painter.device());
         }
+        const QPointF origin(x + dx, y + baseline);
+        if (labelBatch_ && labelBatch_->Active) {
+            TLabelBatch& batch = *labelBatch_;
+            if (!background) {
+                if (batch.Color != textColor_)
+                    FlushLabelBatch(painter);
+                batch.Color = textColor_;
+                for (const QGlyphRun& run : entry.Runs) {
+                    if (!batch.Glyphs.isEmpty() && (batch.Font != run.rawFont() || batch.Flags != run.flags()))
+                        FlushLabelBatch(painter);
+                    if (batch.Glyphs.isEmpty()) {
+                        batch.Font = run.rawFont();
+                        batch.Flags = run.flags();
+                    }
+                    const QList<quint32> glyphs = run.glyphIndexes();
+                    const QList<QPointF> positions = run.positions();
+                    const qsizetype n = std::min(glyphs.size(), positions.size());
+                    for (qsizetype i = 0; i < n; ++i) {
+                        batch.Glyphs.push_back(glyphs[i]);
+                        batch.Positions.push_back(origin + positions[i]);
+                    }
+                }
+                return;
+            }
+            FlushLabelBatch(painter);
+        }
         if (background)
             painter.fillRect(QRect(x + dx, y + baseline - metrics.ascent(), width, metrics.height()),
                              GlobeColorToQColor(bkColor_));
@@ -817,12 +894,13 @@ void TGlobeCanvas::TextOut(int x, int y, const std::string& text)
             textPen_ = textColor_;
             penDirty_ = true;
         }
-        const QPointF origin(x + dx, y + baseline);
         for (const QGlyphRun& run : entry.Runs)
             painter.drawGlyphRun(origin, run);
         return;
     }
 
+    if (labelBatch_)
+        FlushLabelBatch(painter);
     painter.save();
     painter.setFont(font.Font);
     painter.translate(x, y);

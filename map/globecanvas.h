@@ -235,6 +235,14 @@ public:
     // Width and height of the text in the selected font; (0, 0) when text
     // cannot be drawn.
     QSize TextExtent(const std::string& text);
+    // A run of labels with nothing else drawn between them: from Begin to
+    // End, upright plain texts on a clear background are gathered and drawn
+    // together (in the order given, so the pixels are those of one call
+    // each), at End, at a change of text colour or glyph font, and before
+    // anything TextOut draws otherwise. The caller draws nothing but TextOut
+    // in between.
+    void BeginLabelBatch();
+    void EndLabelBatch();
 
     // ---- texture
     // Two triangles covering the rectangle (west, south, width, height):
@@ -254,7 +262,9 @@ private:
     struct TTextCache;
     struct TCachedFont;
     struct TCachedText;
+    struct TLabelBatch;
     QPainter& ActivePainter();
+    void FlushLabelBatch(QPainter& painter);
     // The selected font as made for the painter's device, with its metrics
     // and the texts drawn in it so far.
     TCachedFont& CachedFont(QPainter& painter);
@@ -292,6 +302,7 @@ private:
     QPoint penPosition_;
     std::vector<QPoint> scratch_;  // points handed to the painter
     std::unique_ptr<TTextCache> textCache_;
+    std::unique_ptr<TLabelBatch> labelBatch_;  // gathering while non-null and Active
 };
 
 // The canvas's pen, brush and text settings, put back when the scope ends.

@@ -8,6 +8,7 @@
 // are Windows-1252 bytes, titles and display names are UTF-8.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -353,6 +354,17 @@ public:
     // Below 125,000 m per inch the triangle and title; below 400,000 the
     // airways to the next waypoint.
     void Render(TGlobeObject& object) override;
+
+private:
+    // The waypoint triangle as drawn with the last pen, brush and size, its
+    // pixels kept to be copied where the same triangle would be drawn.
+    struct TTriangleImage;
+    std::shared_ptr<TTriangleImage> triangle_;
+    // Draws the triangle of half-size Half at Point from the kept pixels;
+    // false (nothing drawn) where they could come out otherwise: a pen or
+    // brush that is not solid, another device than the canvas's bitmap, or
+    // the triangle reaching past the canvas's edge.
+    bool DrawKeptTriangle(TGlobeCanvas& Canvas, const TScreenPoint& Point, int Half);
 };
 
 // User waypoints.

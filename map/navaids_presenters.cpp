@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include <QImage>
+
 #include "core/kvxconst.h"
 #include "core/kvxmath.h"
 #include "map/navaids.h"
@@ -399,8 +401,10 @@ void TGpsPresenter::Render(TGlobeObject& object)
             PointBrush().Select(true);
         else
             canvas.SelectBrush({GlobeColorForDrawing(PointBrush().BrushColor()), bsSolid});
-        const TScreenPoint pts[3] = {{p.X + l, p.Y + l}, {p.X, p.Y - l}, {p.X - l, p.Y + l}};
-        canvas.Polygon(pts, 3);
+        if (object.Selected() || !DrawKeptTriangle(canvas, p, l)) {
+            const TScreenPoint pts[3] = {{p.X + l, p.Y + l}, {p.X, p.Y - l}, {p.X - l, p.Y + l}};
+            canvas.Polygon(pts, 3);
+        }
 
         TGlobeFont& font = TitleFont();
         if (TitleAlignment() != taNone && !object.Title.empty() &&
@@ -467,6 +471,72 @@ void TGpsPresenter::Render(TGlobeObject& object)
         canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
         canvas.TextOut(m.X, m.Y, Cp1252ToUtf8(FixedString(s.Name)));
     }
+}
+
+// A waypoint triangle is a few pixels drawn thousands of times a frame, and
+// the painter's set-up for a polygon costs many times its pixels. Aliased
+// drawing at whole-pixel corners comes out the same wherever it is moved by
+// whole pixels, so the triangle is drawn once into a small image and copied:
+// its pixels are those the pen and brush cover (found as the pixels that come
+// out the same over a black and a white ground), fully opaque, the rest
+// fully transparent, so that a copy leaves exactly the canvas's pixels of a
+// drawn triangle.
+struct TGpsPresenter::TTriangleImage {
+    TPenHandle Pen;
+    TBrushHandle Brush;
+    int Half = 0;
+    int Margin = 0;  // pixels around the corners' box
+    int PixelsPerInch = 0;
+    QImage Pixels;   // premultiplied ARGB, each pixel opaque or transparent
+};
+
+bool TGpsPresenter::DrawKeptTriangle(TGlobeCanvas& Canvas, const TScreenPoint& Point, int Half)
+{
+    const TPenHandle& pen = Canvas.Pen();
+    const TBrushHandle& brush = Canvas.Brush();
+    if (Canvas.Device() || pen.Style != psSolid || brush.Style != bsSolid || Half < 0 || Half > 32 ||
+        pen.Width > 8)
+        return false;
+    const int margin = std::max(pen.Width, 1) + 2;
+    const int size = 2 * (Half + margin) + 1;
+    const int64_t left = int64_t{Point.X} - Half - margin, top = int64_t{Point.Y} - Half - margin;
+    if (left < 0 || top < 0 || left + size > Canvas.Width() || top + size > Canvas.Height())
+        return false;
+    if (!triangle_ || !(triangle_->Pen == pen) || !(triangle_->Brush == brush) || triangle_->Half != Half ||
+        triangle_->PixelsPerInch != Canvas.PixelsPerInch()) {
+        auto made = std::make_shared<TTriangleImage>();
+        made->Pen = pen;
+        made->Brush = brush;
+        made->Half = Half;
+        made->Margin = margin;
+        made->PixelsPerInch = Canvas.PixelsPerInch();
+        const int c = Half + margin;
+        const TScreenPoint pts[3] = {{c + Half, c + Half}, {c, c - Half}, {c - Half, c + Half}};
+        const auto drawOn = [&](TColor ground) {
+            auto canvas = std::make_unique<TGlobeCanvas>(nullptr);
+            canvas->Resize(size, size, Canvas.PixelsPerInch());
+            canvas->Clear(ground);
+            canvas->SelectPen(pen);
+            canvas->SelectBrush(brush);
+            canvas->Polygon(pts, 3);
+            return canvas->Bitmap().copy();
+        };
+        const QImage black = drawOn(MakeGlobeColor(0, 0, 0));
+        const QImage white = drawOn(MakeGlobeColor(255, 255, 255));
+        if (black.format() != QImage::Format_RGB32 || white.format() != QImage::Format_RGB32)
+            return false;
+        made->Pixels = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size; ++y) {
+            const auto* b = reinterpret_cast<const QRgb*>(black.constScanLine(y));
+            const auto* w = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(made->Pixels.scanLine(y));
+            for (int x = 0; x < size; ++x)
+                out[x] = b[x] == w[x] ? (b[x] | 0xFF000000u) : 0u;
+        }
+        triangle_ = std::move(made);
+    }
+    Canvas.Draw(static_cast<int>(left), static_cast<int>(top), triangle_->Pixels);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -325,6 +325,18 @@ void TGlobePresenter::RenderTitles(TGlobeLayer& layer)
     if (map->OnRenderTitle)
         copy = layer.ShownObjects();
     const std::vector<TGlobeObject*>& objects = map->OnRenderTitle ? copy : layer.ShownObjects();
+    // Nothing but the titles is drawn here unless the handler draws: then
+    // the labels go to the canvas one by one, else as a batch.
+    struct TBatch {
+        TGlobeCanvas* Canvas;
+        ~TBatch()
+        {
+            if (Canvas)
+                Canvas->EndLabelBatch();
+        }
+    } batch{map->OnRenderTitle ? nullptr : &canvas};
+    if (batch.Canvas)
+        canvas.BeginLabelBatch();
     for (TGlobeObject* object : objects) {
         if ((object->State & shown) != shown || object->Presenter() != this)
             continue;

@@ -662,6 +662,68 @@ TEST(GlobeCanvasText, LabelsBetweenShapesLeaveTheShapesTheirPens)
     EXPECT_TRUE(inkOnly(40, 28, false));
 }
 
+TEST(GlobeCanvasText, LabelsDrawnAsABatchLandAsDrawnOneByOne)
+{
+    if (!HaveFonts())
+        GTEST_SKIP() << "fonts need a GUI application";
+    // Overlapping labels in two colours and two fonts, one on an opaque
+    // background and one turned, then a line in the pen selected before the
+    // labels: gathered into a batch, every pixel must come out as when each
+    // label is drawn at once, and the line keeps its own pen.
+    const auto draw = [](TCanvasFixture& f, bool batch) {
+        TFontHandle small;
+        small.FaceName = "Arial";
+        small.Height = 12;
+        TFontHandle large = small;
+        large.FaceName = "Verdana";
+        large.Height = 17;
+        large.Bold = true;
+        TFontHandle turned = small;
+        turned.Escapement = 300;
+        f.canvas.SelectPen({RedColor, psSolid, 1});
+        f.canvas.SetBkTransparent(true);
+        f.canvas.SetTextAlign(TA_CENTER | TA_TOP);
+        if (batch)
+            f.canvas.BeginLabelBatch();
+        f.canvas.SelectFont(small);
+        f.canvas.SetTextColor(BlueColor);
+        f.canvas.TextOut(40, 10, "EDDF");
+        f.canvas.TextOut(44, 14, "KJFK");       // over the first
+        f.canvas.SetTextColor(RedColor);
+        f.canvas.TextOut(42, 12, "WAAS");       // red over blue
+        f.canvas.SetTextColor(BlueColor);
+        f.canvas.TextOut(46, 16, "EDDF");       // blue over red again
+        f.canvas.SelectFont(large);
+        f.canvas.TextOut(60, 30, "VOR 112.30");
+        f.canvas.SelectFont(small);
+        f.canvas.SetBkTransparent(false);
+        f.canvas.SetBkColor(YellowColor);
+        f.canvas.TextOut(62, 34, "NDB");        // a filled box over both
+        f.canvas.SetBkTransparent(true);
+        f.canvas.TextOut(64, 36, "UL975");
+        f.canvas.SelectFont(turned);
+        f.canvas.TextOut(100, 60, "T601");
+        f.canvas.SelectFont(small);
+        f.canvas.TextOut(102, 58, "ABC");
+        if (batch)
+            f.canvas.EndLabelBatch();
+        const TScreenPoint points[] = {{2, 75}, {150, 75}};
+        f.canvas.Polyline(points, 2);
+    };
+    TCanvasFixture one(160, 80), batched(160, 80);
+    draw(one, false);
+    draw(batched, true);
+    ASSERT_FALSE(InkBox(one.canvas.Bitmap(), White).Empty());
+    EXPECT_EQ(batched.canvas.Bitmap(), one.canvas.Bitmap());
+    EXPECT_EQ(batched.At(100, 75), Red);
+
+    // Ending without a batch, or twice, draws nothing more.
+    const QImage before = batched.canvas.Bitmap().copy();
+    batched.canvas.EndLabelBatch();
+    batched.canvas.EndLabelBatch();
+    EXPECT_EQ(batched.canvas.Bitmap(), before);
+}
+
 TEST(GlobeCanvasText, TextsAlikeInPartAreToldApart)
 {
     if (!HaveFonts())

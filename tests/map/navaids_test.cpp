@@ -372,6 +372,64 @@ TEST(GpsPresenter, AirwayNameSitsHalfwayToTheNextWaypointAndFollowsNewSegments)
     }
 }
 
+TEST(GpsPresenter, TrianglesKeepTheirPixelsAsThePenBrushAndScaleChange)
+{
+    // The triangle is copied from pixels kept from an earlier frame: after
+    // each change of pen, brush or scale it must still come out pixel for
+    // pixel as the polygon the canvas draws.
+    struct Case {
+        const char* name;
+        long double metresPerInch;
+        TColor pen;
+        int penWidth;
+        TColor brush;
+        double lon;  // of the waypoint; the map is centred on 8 E
+    };
+    const Case cases[] = {
+        {"first frame", 20'000, 0xFFFFFF, 1, 0x00FF00, 8.0},
+        {"moved", 20'000, 0xFFFFFF, 1, 0x00FF00, 8.013},
+        {"pen colour", 20'000, 0x0000FF, 1, 0x00FF00, 8.0},
+        {"brush colour", 20'000, 0x0000FF, 1, 0xFF8000, 8.0},
+        {"pen width", 20'000, 0x0000FF, 3, 0xFF8000, 8.0},
+        {"larger scale", 8'000, 0x0000FF, 3, 0xFF8000, 8.0},
+        {"first pen and brush again", 8'000, 0xFFFFFF, 1, 0x00FF00, 8.0},
+    };
+    TZoomedMap map(20'000);
+    TGpsLayer* layer = new TGpsLayer(&map);
+    auto* gps = TGlobePresenter::CreateNamed<TGpsPresenter>(layer);
+    gps->SetShowTitles(false);
+    auto* waypoint = new TGpsObject(layer, gps);
+    long double metresPerInch = 20'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.metresPerInch != metresPerInch) {
+            metresPerInch = c.metresPerInch;
+            map.SetZoom(96.0L / (metresPerInch * GlobeUnitsFactor(TGlobeUnits::Meter)));
+            map.CenterOn(Units(8), Units(50));
+        }
+        gps->PointPen().SetPenColor(c.pen);
+        gps->PointPen().SetPenWidth(static_cast<uint8_t>(c.penWidth));
+        gps->PointBrush().SetBrushColor(c.brush);
+        waypoint->AssignRecord(GpsRec("DOMUX", "ED", 50, c.lon));
+        const TScreenPoint p = map.PixelOf(MakeGeoPoint(Units(c.lon), Units(50)));
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            const QImage drawn = map.Draw(*layer).copy();
+
+            TGlobeCanvas& canvas = map.GetCanvas();
+            canvas.Clear(0);
+            gps->PointPen().Select(false);
+            canvas.SelectBrush({GlobeColorForDrawing(gps->PointBrush().BrushColor()), bsSolid});
+            const int l = map.UnitsToPixels(900, TGlobeUnits::Meter);
+            const TScreenPoint pts[3] = {{p.X + l, p.Y + l}, {p.X, p.Y - l}, {p.X - l, p.Y + l}};
+            canvas.Polygon(pts, 3);
+            const QImage& expected = canvas.Bitmap();
+            ASSERT_GT(InkWidth(expected), 2);
+            EXPECT_EQ(drawn, expected);
+        }
+    }
+}
+
 TEST(AircraftPresenter, OutlineTurnsClockwiseOnScreen)
 {
     struct Case {
