@@ -105,8 +105,11 @@ void BM_Frame(benchmark::State& state)
         }
     };
     save("");
+    const int keptBefore = w.Map->KeptPictureRenders();
     for (auto _ : state)
         Frame(*w.Map);
+    // The share of frames that started from the kept base-map picture.
+    state.counters["kept"] = benchmark::Counter(w.Map->KeptPictureRenders() - keptBefore, benchmark::Counter::kAvgIterations);
     // The last frame too: at an unchanged scale a frame may take other paths.
     save("-last");
     state.SetLabel(std::string(ViewNames[view]) + ", " + BaseMapNames[baseMap] + (labels ? ", labels" : ""));
