@@ -344,6 +344,9 @@ void TfrmKvxMain::FreeLayerTreeObjects()
 
 void TfrmKvxMain::LoadMapLayers()
 {
+    // The base map leads the layer list and changes only with the view or
+    // the user's settings: the map keeps its picture between redraws.
+    Map->SetKeptLayerTag(BaseMapTag);
     // 1. The base map goes; the window's own layers stay.
     for (int i = Map->LayerCount() - 1; i >= 0; --i) {
         TGlobeLayer* layer = Map->GetLayer(i);

@@ -7,12 +7,15 @@
 //
 // Views: the globe and Mercator, each fitted to the world and at 500 NM
 // across the canvas over central Europe (51 N, 10 E). Base maps: the
-// program's 1:110m layer files and the 1:50m data. BM_Frame keeps the scale
+// program's 1:110m layer files and the 1:50m data; the 1:110m views also
+// over four times the database (base map 2 below: 100,000 airports, 800,000
+// waypoints, some 950,000 objects). BM_Frame keeps the scale
 // (a redraw, a pan or a rotation); BM_ZoomFrame steps the wheel zoom in and
 // out, so every frame also recomputes what depends on the scale.
 //
 // Run from any folder: build/bench/mainmap_bench (one thread; the database is
-// generated at the start, KVX_BENCH_NAVDB names an existing one instead).
+// generated at the start, KVX_BENCH_NAVDB names an existing one instead,
+// KVX_BENCH_NAVDB4 the four-times one).
 // With KVX_BENCH_PICTURES naming a folder, the first and the last frame of
 // every view are saved there as PNGs, so two builds' pictures can be compared.
 #include <benchmark/benchmark.h>
@@ -36,7 +39,8 @@ constexpr long double UnitsPerNm = 90'000.0L;
 
 enum TView { vGlobeWorld, vGlobe500, vMercatorWorld, vMercator500, ViewCount };
 const char* const ViewNames[ViewCount] = {"globe, world", "globe, 500 NM", "Mercator, world", "Mercator, 500 NM"};
-const char* const BaseMapNames[] = {"1:110m", "1:50m"};
+// Base map 2 is 1:110m over four times the data.
+const char* const BaseMapNames[] = {"1:110m", "1:50m", "1:110m, 4x data"};
 
 // One window at a time: a new base map starts a new one.
 TfrmKvxMain& Window(int BaseMap)
@@ -50,7 +54,8 @@ TfrmKvxMain& Window(int BaseMap)
     }
     if (current != BaseMap || !window) {
         window.reset();
-        window = StartBenchWindow(BaseMap == 0 ? TBenchBaseMap::Scale110m : TBenchBaseMap::Scale50m, 1, Width, Height);
+        window = StartBenchWindow(BaseMap == 1 ? TBenchBaseMap::Scale50m : TBenchBaseMap::Scale110m,
+                                  BaseMap == 2 ? 4 : 1, Width, Height);
         current = BaseMap;
     }
     return *window;
@@ -100,8 +105,11 @@ void BM_Frame(benchmark::State& state)
         }
     };
     save("");
+    const int keptBefore = w.Map->KeptPictureRenders();
     for (auto _ : state)
         Frame(*w.Map);
+    // The share of frames that started from the kept base-map picture.
+    state.counters["kept"] = benchmark::Counter(w.Map->KeptPictureRenders() - keptBefore, benchmark::Counter::kAvgIterations);
     // The last frame too: at an unchanged scale a frame may take other paths.
     save("-last");
     state.SetLabel(std::string(ViewNames[view]) + ", " + BaseMapNames[baseMap] + (labels ? ", labels" : ""));
@@ -135,6 +143,9 @@ BENCHMARK(BM_ZoomFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)
     ->ArgsProduct({{1}, {vGlobeWorld, vGlobe500, vMercatorWorld, vMercator500}, {1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({{2}, {vGlobeWorld, vGlobe500, vMercatorWorld, vMercator500}, {1}})
     ->Unit(benchmark::kMillisecond);
 
 KVX_BENCHMARK_MAIN_WITH_APPLICATION()

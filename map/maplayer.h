@@ -139,6 +139,10 @@ public:
     void SetSpatialIndex(bool on);
     // How many objects the last UpdateObjects looked at.
     size_t VisitedObjects() const { return visited_; }
+    // Grows with every change of the object list or of an object (its
+    // points, bounds, state, selection or presenter): what is kept from a
+    // drawing of the layer is stale once it moved.
+    uint64_t ChangeCount() const { return listChanges_ + objectChanges_; }
     const std::vector<TGlobePresenter*>& Presenters() const { return presenters_; }
     int PresenterCount() const { return static_cast<int>(presenters_.size()); }
     // The entry, or nullptr outside the list.

@@ -360,8 +360,7 @@ void TGlobe3::paintEvent(QPaintEvent*)
             BeginBusy();
         rendering_ = true;
         guarded([this] {
-            PaintBackground();
-            RenderLayers();
+            RenderPicture();
             if (OnRender)
                 OnRender(this);
         });

@@ -187,6 +187,22 @@ public:
     // How many times the layers were rendered into the bitmap by a paint.
     int RenderCount() const { return renderCount_; }
 
+    // The base picture: the leading layers whose Tag is this (0: none, the
+    // default) are drawn over the background once, and the picture of
+    // background and those layers is kept; later renders of the same view
+    // start from a copy of it and draw only the layers after them. Anything
+    // that could change that picture makes the next render draw it anew:
+    // the projection and its parameters, scale, origin, rotations, canvas
+    // size and resolution, the background and globe colours, the background
+    // bitmap, the minimum text height, which layers lead with the tag, their
+    // settings, objects (ChangeCount) and presenters (and the GlobalLayer's).
+    // Not used with a transparent globe, a graticule behind the layers, a
+    // texture background, an OnRenderObject handler, or onto another device.
+    int32_t KeptLayerTag() const { return keptLayerTag_; }
+    void SetKeptLayerTag(int32_t tag);
+    // Renders that started from the kept base picture.
+    int KeptPictureRenders() const { return keptRenders_; }
+
     // ---- printing (Qt's paint devices stand in for printer contexts)
     // Renders the map at the resolution of the painter's device into
     // (0, 0, width, height) of the painter's current coordinates: the caller
@@ -284,6 +300,13 @@ private:
     // the drawing will be shown at), then gives the canvas back to the
     // window with the view it had; false when aborted.
     bool RenderOnto(QPaintDevice& device, int width, int height, int pixelsPerInch);
+    // Background and layers into the bitmap, through the kept base picture
+    // where it can be used.
+    void RenderPicture();
+    // How many leading layers the base picture holds; 0 when it is not used.
+    int KeptLayerCount() const;
+    // Everything the base picture of that many leading layers depends on.
+    std::vector<uint8_t> KeptPictureKey(int count);
 
     QScrollBar* hScrollBar_ = nullptr;
     QScrollBar* vScrollBar_ = nullptr;
@@ -309,4 +332,9 @@ private:
     bool faultPending_ = false;  // a paint's failure waits to be shown
     int busy_ = 0;
     int renderCount_ = 0;
+
+    int32_t keptLayerTag_ = 0;
+    QImage keptPicture_;               // background and the kept layers; null when none
+    std::vector<uint8_t> keptKey_;      // what the last render's base was drawn for
+    int keptRenders_ = 0;
 };

@@ -4,14 +4,18 @@
 #include "map/ui/Globe3.h"
 
 #include <QDate>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <typeinfo>
 #include <vector>
 
 #include "map/globeexception.h"
 #include "platform/numbers.h"
+#include "platform/streams.h"
 
 namespace {
 
@@ -118,6 +122,130 @@ void TGlobe3::RenderLayers()
     for (TGlobeLayer* layer : layers)
         if (!layer->Animated())
             layer->Render();
+    if (drawGrid_ == dgInFront)
+        PaintGraticule();
+}
+
+// ---------------------------------------------------------------------------
+// The kept base picture
+
+void TGlobe3::SetKeptLayerTag(int32_t tag)
+{
+    if (tag == keptLayerTag_)
+        return;
+    keptLayerTag_ = tag;
+    keptPicture_ = QImage();
+    keptKey_.clear();
+}
+
+int TGlobe3::KeptLayerCount() const
+{
+    if (keptLayerTag_ == 0 || transparentGlobe_ || drawGrid_ == dgBehind || OnRenderObject || printing_)
+        return 0;
+    if (TextureBackground())
+        return 0;
+    const TGlobeCanvas& canvas = const_cast<TGlobe3*>(this)->GetCanvas();
+    if (canvas.Device() != nullptr)
+        return 0;
+    int count = 0;
+    for (const TGlobeLayer* layer : Layers()) {
+        if (layer->Tag != keptLayerTag_)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+std::vector<uint8_t> TGlobe3::KeptPictureKey(int count)
+{
+    TMemoryStream key;
+    const auto put = [&key](const auto& value) { key.WriteBuffer(&value, sizeof value); };
+    TPrjModel* model = GetProjectionModel();
+    const TGlobeCanvas& canvas = GetCanvas();
+    put(model);
+    const char* modelClass = typeid(*model).name();
+    key.WriteBuffer(modelClass, static_cast<int64_t>(std::strlen(modelClass)));
+    put(model->XOrigin);
+    put(model->YOrigin);
+    put(model->XAxisChanges);
+    put(model->YAxisChanges);
+    put(model->ScaleFactor());
+    for (int i = 0; i < 7; ++i)
+        put(model->Parameter(i));
+    put(model->WorldLimits());
+    put(model->MeridianSegments());
+    put(model->ParallelSegments());
+    put(canvas.Width());
+    put(canvas.Height());
+    put(canvas.PixelsPerInch());
+    put(color_);
+    put(globeColor_);
+    put(background_.cacheKey());
+    put(MinTextHeight());
+    const auto presenters = [&key](const TGlobeLayer& layer) {
+        for (TGlobePresenter* presenter : layer.Presenters()) {
+            const char* name = presenter->ClassName();
+            key.WriteBuffer(name, static_cast<int64_t>(std::strlen(name)));
+            presenter->SaveToStream(key);
+        }
+    };
+    presenters(*GlobalLayer());
+    for (int i = 0; i < count; ++i) {
+        TGlobeLayer& layer = *GetLayer(i);
+        put(&layer);
+        put(layer.ChangeCount());
+        put(layer.Visible());
+        put(layer.Enabled());
+        put(layer.Animated());
+        put(layer.OverrideVisible());
+        put(layer.ZoomMin());
+        put(layer.ZoomMax());
+        put(layer.ZoomUnits());
+        put(layer.MaxFontHeight());
+        presenters(layer);
+    }
+    return std::move(key.Data());
+}
+
+void TGlobe3::RenderPicture()
+{
+    const int kept = KeptLayerCount();
+    if (kept == 0) {
+        keptPicture_ = QImage();
+        keptKey_.clear();
+        PaintBackground();
+        RenderLayers();
+        return;
+    }
+    // As RenderLayers without its transparent-globe pass and the graticule
+    // behind (neither is used with a kept picture).
+    const std::vector<TGlobeLayer*> layers = Layers();
+    for (TGlobeLayer* layer : layers)
+        if (!layer->Animated())
+            layer->UpdateObjects();
+    std::vector<uint8_t> key = KeptPictureKey(kept);
+    TGlobeCanvas& canvas = GetCanvas();
+    if (!keptPicture_.isNull() && key == keptKey_) {
+        canvas.Draw(0, 0, keptPicture_);
+        ++keptRenders_;
+    } else {
+        // A failure below leaves no key that could match.
+        const bool sameAsLast = key == keptKey_;
+        keptPicture_ = QImage();
+        keptKey_.clear();
+        PaintBackground();
+        for (int i = 0; i < kept; ++i)
+            if (!layers[static_cast<size_t>(i)]->Animated())
+                layers[static_cast<size_t>(i)]->Render();
+        // Kept from the second render of a view on, so that a zoom or a pan
+        // that changes the view every frame does not pay for the copy.
+        if (sameAsLast)
+            keptPicture_ = canvas.Bitmap().copy();
+        keptKey_ = std::move(key);
+    }
+    for (size_t i = static_cast<size_t>(kept); i < layers.size(); ++i)
+        if (!layers[i]->Animated())
+            layers[i]->Render();
     if (drawGrid_ == dgInFront)
         PaintGraticule();
 }

@@ -8,7 +8,9 @@
 #include <QDir>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/folders.h"
 
@@ -463,5 +465,139 @@ TEST(Globe3BaseMap, LandWhereLandIsAndNoneInTheOceans)
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
         EXPECT_EQ(landNear(p.lon, p.lat), p.land);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The kept base picture
+
+namespace {
+
+constexpr int32_t BaseTag = 7;
+
+// Land and a border line in two tagged layers at the front, a route in a
+// layer of its own over them.
+void BuildKeptScene(TGlobe3& map)
+{
+    map.SetColor(Black);
+    map.SetGlobeColor(Blue);
+    AddShape(map, {Geo(-20, -10), Geo(40, -10), Geo(40, 30), Geo(-20, 30)}, Green, true, "land");
+    AddShape(map, {Geo(10, -40), Geo(10, 50)}, Red, false, "borders");
+    AddShape(map, {Geo(-60, 0), Geo(60, 20)}, 0xFFFFFF, false, "route");
+    map.GetLayer(0)->Tag = BaseTag;
+    map.GetLayer(1)->Tag = BaseTag;
+}
+
+TGlobeLayer& LayerNamed(TGlobe3& map, const std::string& name)
+{
+    for (TGlobeLayer* layer : map.Layers())
+        if (layer->Name() == name)
+            return *layer;
+    throw std::runtime_error("no layer " + name);
+}
+
+// The first object of the layer with the presenter it draws with.
+TGeoDataObject& FirstShape(TGlobe3& map, const std::string& layer)
+{
+    return *static_cast<TGeoDataObject*>(LayerNamed(map, layer).GetObject(0));
+}
+
+} // namespace
+
+// Every change the base picture depends on draws it anew: after each step
+// the map that keeps its base picture shows what a map drawing every layer
+// each time shows, on the render right after the change and on later ones;
+// a change above the base map alone reuses the kept picture.
+TEST(Globe3KeptPicture, ShowsWhatAFullRenderShowsAfterEveryChange)
+{
+    auto kept = MakeFlatWorld();
+    auto full = MakeFlatWorld();
+    kept->SetKeptLayerTag(BaseTag);
+    BuildKeptScene(*kept);
+    BuildKeptScene(*full);
+
+    struct Step {
+        const char* name;
+        std::function<void(TGlobe3&)> action;
+        bool reusesBase;  // the render right after the change starts from the kept picture
+    };
+    const Step steps[] = {
+        {"a plain redraw", [](TGlobe3&) {}, true},
+        {"the route's colour", [](TGlobe3& m) {
+             static_cast<TPolylinePresenter*>(LayerNamed(m, "route").GetPresenter(0))->PolylinePen().SetPenColor(Red);
+         }, true},
+        {"pan", [](TGlobe3& m) { m.ScrollBy(7 * D, 3 * D); }, false},
+        {"zoom", [](TGlobe3& m) { m.SetZoom(m.GetScaleFactor() * 1.25L); }, false},
+        {"rotation", [](TGlobe3& m) { m.SetRotation(1, 5 * D); }, false},
+        {"projection", [](TGlobe3& m) { m.SetProjection(gpMercator); }, false},
+        {"background colour", [](TGlobe3& m) { m.SetColor(Red); }, false},
+        {"globe colour", [](TGlobe3& m) { m.SetGlobeColor(Black); }, false},
+        {"the land's brush", [](TGlobe3& m) {
+             static_cast<TPolygonPresenter*>(LayerNamed(m, "land").GetPresenter(0))->PolygonBrush().SetBrushColor(Red);
+         }, false},
+        {"the border's pen width", [](TGlobe3& m) {
+             static_cast<TPolylinePresenter*>(LayerNamed(m, "borders").GetPresenter(0))->PolylinePen().SetPenWidth(3);
+         }, false},
+        {"a point of the land moved", [](TGlobe3& m) {
+             TGeoDataObject& land = FirstShape(m, "land");
+             land.AddPoint(Geo(-40, 30));
+             land.Invalidate();
+         }, false},
+        {"the border hidden", [](TGlobe3& m) { FirstShape(m, "borders").SetHidden(true); }, false},
+        {"the land layer switched off", [](TGlobe3& m) { LayerNamed(m, "land").SetVisible(false); }, false},
+        {"the land layer back, behind the route", [](TGlobe3& m) {
+             LayerNamed(m, "land").SetVisible(true);
+             LayerNamed(m, "land").SetIndex(2);
+         }, false},
+        {"canvas size", [](TGlobe3& m) { m.resize(600, 330); }, false},
+    };
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage a = Shot(*kept), b = Shot(*full);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b);
+    };
+    same("first render");
+    kept->Redraw();
+    full->Redraw();
+    same("second render, which keeps the base");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.action(*kept);
+        step.action(*full);
+        kept->Redraw();
+        full->Redraw();
+        const int before = kept->KeptPictureRenders();
+        same("right after the change");
+        EXPECT_EQ(kept->KeptPictureRenders() - before, step.reusesBase ? 1 : 0);
+        for (int i = 0; i < 2; ++i) {
+            kept->Redraw();
+            full->Redraw();
+            same("a later render");
+        }
+        EXPECT_EQ(kept->KeptPictureRenders() - before, step.reusesBase ? 3 : 1) << "the view kept from its second render";
+    }
+}
+
+// Where the kept picture could not hold what the base layers show, every
+// render draws them: with a graticule behind them, a transparent globe, or a
+// handler that draws objects itself.
+TEST(Globe3KeptPicture, NotUsedWhereTheBaseIsNotDrawnOnItsOwn)
+{
+    const std::function<void(TGlobe3&)> cases[] = {
+        [](TGlobe3& m) { m.SetDrawGrid(dgBehind); },
+        [](TGlobe3& m) { m.SetTransparentGlobe(true); },
+        [](TGlobe3& m) { m.OnRenderObject = [](TLayeredGlobe*, TGlobeObject*, bool&) {}; },
+    };
+    for (const auto& set : cases) {
+        auto map = MakeFlatWorld();
+        map->SetKeptLayerTag(BaseTag);
+        BuildKeptScene(*map);
+        set(*map);
+        for (int i = 0; i < 3; ++i) {
+            map->Redraw();
+            Shot(*map);
+        }
+        EXPECT_EQ(map->KeptPictureRenders(), 0);
     }
 }
