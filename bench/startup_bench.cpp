@@ -16,8 +16,9 @@
 // not. The first start of the run is made untimed, as the one that writes the
 // default files a user already has (settings, alternates, countries).
 //
-// Run from any folder: build/bench/startup_bench (one thread, pinned to one
-// core: taskset -c 5). KVX_BENCH_NAVDB / KVX_BENCH_NAVDB4 name existing
+// Each start is one repetition; the minimum and the median of nine are
+// reported. Run from any folder on two cores (the start-up database is read
+// ahead on a thread of its own): taskset -c 4,5 build/bench/startup_bench. KVX_BENCH_NAVDB / KVX_BENCH_NAVDB4 name existing
 // databases instead of generating them.
 #include <benchmark/benchmark.h>
 
@@ -25,11 +26,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/logbook/lbdatamod.h"
 #include "app/main.h"
@@ -115,6 +118,7 @@ void BM_Start(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Start)->ArgsProduct({{1, 4}, {lsDefaults, lsEverything}})->ArgNames({"scale", "everything"})->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 KVX_BENCHMARK_MAIN_WITH_APPLICATION()
