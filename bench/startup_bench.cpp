@@ -13,7 +13,8 @@
 // process start adds it to the figure measured here.
 //
 // Only the start is timed (manual time); the shutdown of each iteration is
-// not. The first start of the run is made untimed, as the one that writes the
+// not. ui_cpu_ms is the CPU time the user-interface thread spent on the
+// start, which a busy machine stretches less than the wall time. The first start of the run is made untimed, as the one that writes the
 // default files a user already has (settings, alternates, countries).
 //
 // Each start is one repetition; the minimum and the median of nine are
@@ -33,6 +34,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "app/logbook/lbdatamod.h"
 #include "app/main.h"
@@ -66,11 +69,27 @@ void LeaveSettings(TfrmKvxMain& Main, TLeftSettings Settings)
     }
 }
 
-// One start: seconds from PlannerMain to the first painted frame of the map.
-// Leave, when given, runs on the shown window before it closes.
-double StartOnce(int& argc, char** argv, const std::function<void(TfrmKvxMain&)>& Leave = {})
+// CPU seconds of the calling thread so far.
+double ThreadSeconds()
 {
-    double seconds = -1;
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One start: seconds from PlannerMain to the first painted frame of the map,
+// and of these the CPU seconds of the user-interface thread (what a busy
+// machine does not stretch). Leave, when given, runs on the shown window
+// before it closes.
+struct TStartTimes {
+    double Seconds = -1;
+    double UiCpuSeconds = -1;
+};
+
+TStartTimes StartOnce(int& argc, char** argv, const std::function<void(TfrmKvxMain&)>& Leave = {})
+{
+    TStartTimes times;
+    double& seconds = times.Seconds;
     TPlannerHooks hooks;
     hooks.ShowSplash = false;
     hooks.CreateLogbook = [](TfrmKvxMain&) { CreateLbDataModule(); };
@@ -78,14 +97,17 @@ double StartOnce(int& argc, char** argv, const std::function<void(TfrmKvxMain&)>
     hooks.CreateInFlightPanel = [](TfrmKvxMain&) { CreateIpcForm(); };
     hooks.DestroyInFlightPanel = [] { FreeIpcForm(); };
     const Clock::time_point start = Clock::now();
+    const double startCpu = ThreadSeconds();
     hooks.Started = [&](TfrmKvxMain& Main) {
         // The message loop would paint the shown window; these rounds do
         // what it does until the map has rendered once.
         const Clock::time_point limit = start + std::chrono::seconds(60);
         while (Main.Map->RenderCount() == 0 && Clock::now() < limit)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (Main.Map->RenderCount() > 0)
+        if (Main.Map->RenderCount() > 0) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            times.UiCpuSeconds = ThreadSeconds() - startCpu;
+        }
         if (Leave)
             Leave(Main);
         Main.close();
@@ -93,7 +115,7 @@ double StartOnce(int& argc, char** argv, const std::function<void(TfrmKvxMain&)>
     PlannerMain(argc, argv, hooks);
     if (seconds < 0)
         throw std::runtime_error("the map did not paint a frame");
-    return seconds;
+    return times;
 }
 
 void BM_Start(benchmark::State& state)
@@ -110,8 +132,13 @@ void BM_Start(benchmark::State& state)
     char name[] = "kvx";
     char* argv[] = {name, nullptr};
     StartOnce(argc, argv, [settings](TfrmKvxMain& Main) { LeaveSettings(Main, settings); });
-    for (auto _ : state)
-        state.SetIterationTime(StartOnce(argc, argv));
+    double uiCpu = 0;
+    for (auto _ : state) {
+        const TStartTimes times = StartOnce(argc, argv);
+        state.SetIterationTime(times.Seconds);
+        uiCpu += times.UiCpuSeconds;
+    }
+    state.counters["ui_cpu_ms"] = benchmark::Counter(uiCpu * 1000, benchmark::Counter::kAvgIterations);
     std::filesystem::remove(startup);
 }
 
