@@ -17,6 +17,7 @@
 #include "app/main.h"
 #include "app/splash.h"
 #include "map/colorschemesfile.h"
+#include "map/navdbload.h"
 #include "core/kvxutils.h"
 #include "core/logbookfile.h"
 #include "platform/dialogs.h"
@@ -124,6 +125,17 @@ int PlannerMain(int argc, char** argv, const TPlannerHooks& Hooks)
     // right now.
     RemoveStaleTempFiles(GetDataFolder());
 
+    // The start-up database is mapped and checked on a thread of its own
+    // while the splash waits and the main window is made; the window's load
+    // of it takes that work (or reads the file itself if it changed).
+    // Whatever happens, the read ahead ends before the program does.
+    const std::string startupDatabase = GetStartupDatabaseFileName();
+    if (FileExists(startupDatabase))
+        PrefetchNavDatabase(startupDatabase);
+    struct TDropPrefetch {
+        ~TDropPrefetch() { DropNavDatabasePrefetch(); }
+    } dropPrefetch;
+
     // Default files of the data folder; failures leave them missing.
     EnsureLogbookFile();
     EnsureColorSchemesFile();
@@ -135,6 +147,7 @@ int PlannerMain(int argc, char** argv, const TPlannerHooks& Hooks)
     int rc = 0;
     {
         auto main = std::make_unique<TfrmKvxMain>();
+        DropNavDatabasePrefetch();
         if (Hooks.CreateLogbook)
             Hooks.CreateLogbook(*main);
         if (Hooks.CreateInFlightPanel)

@@ -267,10 +267,11 @@ bool IsSharedLibraryName(const std::string& path)
 
 } // namespace
 
-bool ReadVersionInfo(TFileVersionInfo& Info, const std::string& FileName)
+namespace {
+
+bool ReadFileVersionInfo(TFileVersionInfo& Info, const std::string& path)
 {
     std::memset(&Info, 0, sizeof(Info));
-    const std::string path = FileName.empty() ? GetExecutablePath() : FileName;
     if (path.empty())
         return false;
 
@@ -304,6 +305,28 @@ bool ReadVersionInfo(TFileVersionInfo& Info, const std::string& FileName)
     CopyField(Info.ProductName, r.ProductName, sizeof(r.ProductName));
     CopyField(Info.ProductVersion, r.ProductVersion, sizeof(r.ProductVersion));
     return true;
+}
+
+} // namespace
+
+bool ReadVersionInfo(TFileVersionInfo& Info, const std::string& FileName)
+{
+    if (!FileName.empty())
+        return ReadFileVersionInfo(Info, FileName);
+    // The running program's record is searched for once: the splash, the
+    // main window and the version check all ask for it at start, and each
+    // search reads the executable up to the record.
+    struct TOwn {
+        bool Found = false;
+        TFileVersionInfo Info;
+    };
+    static const TOwn own = [] {
+        TOwn o;
+        o.Found = ReadFileVersionInfo(o.Info, GetExecutablePath());
+        return o;
+    }();
+    Info = own.Info;
+    return own.Found;
 }
 
 // ---- Text helpers ---------------------------------------------------------

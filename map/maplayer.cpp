@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "map/globeexception.h"
 #include "platform/numbers.h"
@@ -468,8 +469,18 @@ void TGlobeLayer::UpdateEveryObject(bool scaleChanged, bool redraw)
     const bool file = useGrid_ && objects_.size() >= SpatialIndexMinObjects && objects_.size() < UINT32_MAX;
     if (file && pointLikeList_ != list) {
         pointLike_.resize(objects_.size());
-        for (size_t i = 0; i < objects_.size(); ++i)
-            pointLike_[i] = dynamic_cast<const TSinglePointObject*>(objects_[i]) != nullptr;
+        // A layer holds long runs of one class (a loaded database: every
+        // waypoint alike): the cast is asked once per run, not per object.
+        const std::type_info* runType = nullptr;
+        bool runPointLike = false;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            const std::type_info& type = typeid(*objects_[i]);
+            if (&type != runType) {
+                runType = &type;
+                runPointLike = dynamic_cast<const TSinglePointObject*>(objects_[i]) != nullptr;
+            }
+            pointLike_[i] = runPointLike;
+        }
         pointLikeList_ = list;
     }
     bounds_.clear();

@@ -9,6 +9,12 @@
 #include <bitset>
 #include <charconv>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include <sys/stat.h>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -574,42 +580,156 @@ void WriteSection(TByteSink& Out, TNavDbHeader& Header, int Section, TGlobePrese
 
 namespace {
 
-// Maps the file and walks every section; on a failure shows the loader's
-// message and returns its code, the stream left empty.
-int OpenCheckedDatabase(const std::string& FileName, std::unique_ptr<TMappedMemoryStream>& Stream,
-                        TCheckedFile& Checked)
+// A database file mapped and walked, or the reason it was not. Made
+// without a message, so that it can be made on a thread of its own; the
+// messages belong to the user-interface thread (ReportOpenFailure).
+struct TOpenedDatabase {
+    int Rc = 0;
+    bool FormatError = false;  // Rc is NavDbInvalidFormat or a read error to show
+    bool Silent = false;       // a failure the loader returns without a message
+    std::unique_ptr<TMappedMemoryStream> Stream;
+    TCheckedFile Checked;
+    // The file as it was opened: a prefetched copy is used only while the
+    // file on disk is still this one.
+    struct stat Identity {};
+    bool HasIdentity = false;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b)
 {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Maps the file and walks every section; on a failure the stream is left
+// empty and Rc says why. Shows nothing.
+std::unique_ptr<TOpenedDatabase> OpenQuietly(const std::string& FileName)
+{
+    auto opened = std::make_unique<TOpenedDatabase>();
+    opened->HasIdentity = ::stat(FileName.c_str(), &opened->Identity) == 0;
     try {
-        Stream = std::make_unique<TMappedMemoryStream>(FileName);
+        opened->Stream = std::make_unique<TMappedMemoryStream>(FileName);
     } catch (const EMappedMemoryError& e) {
         // An empty file has nothing to map; it is a database cut short.
         if (e.ErrorCode() == ERROR_INVALID_DATA && FileExists(FileName)) {
-            ShowReadError(FileName, ERROR_HANDLE_EOF);
-            return ERROR_HANDLE_EOF;
+            opened->Rc = ERROR_HANDLE_EOF;
+            return opened;
         }
-        return e.ErrorCode();
+        opened->Rc = e.ErrorCode();
+        opened->Silent = true;
+        return opened;
     }
-    const uint8_t* data = Stream->Memory();
-    const size_t size = static_cast<size_t>(Stream->Size());
-    const int rc = [&] {
+    const uint8_t* data = opened->Stream->Memory();
+    const size_t size = static_cast<size_t>(opened->Stream->Size());
+    opened->Rc = [&] {
         if (size < sizeof(TNavDbHeader))
             return NavDbInvalidFormat;
         const auto header = ReadRecord<TNavDbHeader>(data);
         if (!IsValidNavDbHeader(header))
             return NavDbInvalidFormat;
-        Checked.MinorVersion = header.Common.MinorVersion;
-        return CheckSections(data, size, header, Checked);
+        opened->Checked.MinorVersion = header.Common.MinorVersion;
+        return CheckSections(data, size, header, opened->Checked);
     }();
-    if (rc == NavDbInvalidFormat)
-        ShowFormatError(FileName);
-    else if (rc != 0)
-        ShowReadError(FileName, rc);
-    if (rc != 0)
-        Stream.reset();
-    return rc;
+    opened->FormatError = opened->Rc == NavDbInvalidFormat;
+    if (opened->Rc != 0)
+        opened->Stream.reset();
+    return opened;
+}
+
+// The loader's message for a file that did not open; its code.
+int ReportOpenFailure(const std::string& FileName, const TOpenedDatabase& Opened)
+{
+    if (Opened.Rc != 0 && !Opened.Silent) {
+        if (Opened.FormatError)
+            ShowFormatError(FileName);
+        else
+            ShowReadError(FileName, Opened.Rc);
+    }
+    return Opened.Rc;
+}
+
+// The one database being read ahead (PrefetchNavDatabase), if any.
+struct TPrefetch {
+    std::mutex Lock;
+    std::string FileName;
+    std::future<std::unique_ptr<TOpenedDatabase>> Result;
+};
+
+TPrefetch& Prefetch()
+{
+    static TPrefetch prefetch;
+    return prefetch;
+}
+
+// The prefetched file, when FileName is the one read ahead and is still the
+// file that was read; else nothing. Either way no read ahead is left (its
+// mapping is freed before the caller maps the file again). Rethrows what
+// the read ahead raised.
+std::unique_ptr<TOpenedDatabase> TakePrefetched(const std::string& FileName)
+{
+    TPrefetch& prefetch = Prefetch();
+    std::lock_guard lock(prefetch.Lock);
+    if (!prefetch.Result.valid())
+        return nullptr;
+    const bool wanted = prefetch.FileName == FileName;
+    prefetch.FileName.clear();
+    std::unique_ptr<TOpenedDatabase> opened = prefetch.Result.get();
+    if (!wanted || !opened->HasIdentity)
+        return nullptr;
+    struct stat now {};
+    if (::stat(FileName.c_str(), &now) != 0 || !SameFile(now, opened->Identity))
+        return nullptr;
+    return opened;
+}
+
+// Maps the file and walks every section, or takes the read ahead of it; on
+// a failure shows the loader's message and returns its code, the stream
+// left empty.
+int OpenCheckedDatabase(const std::string& FileName, std::unique_ptr<TMappedMemoryStream>& Stream,
+                        TCheckedFile& Checked)
+{
+    std::unique_ptr<TOpenedDatabase> opened = TakePrefetched(FileName);
+    if (!opened)
+        opened = OpenQuietly(FileName);
+    if (const int rc = ReportOpenFailure(FileName, *opened))
+        return rc;
+    Stream = std::move(opened->Stream);
+    Checked = std::move(opened->Checked);
+    return 0;
 }
 
 } // namespace
+
+void PrefetchNavDatabase(const std::string& FileName)
+{
+    DropNavDatabasePrefetch();
+    TPrefetch& prefetch = Prefetch();
+    std::lock_guard lock(prefetch.Lock);
+    try {
+        prefetch.Result = std::async(std::launch::async, [FileName] { return OpenQuietly(FileName); });
+        prefetch.FileName = FileName;
+    } catch (const std::system_error&) {
+        // No thread to read ahead with: the load reads the file itself.
+    }
+}
+
+void WaitForNavDatabasePrefetch()
+{
+    TPrefetch& prefetch = Prefetch();
+    std::lock_guard lock(prefetch.Lock);
+    if (prefetch.Result.valid())
+        prefetch.Result.wait();
+}
+
+void DropNavDatabasePrefetch()
+{
+    try {
+        TakePrefetched({});
+    } catch (...) {
+        // What the read ahead raised, the load of the file raises again.
+    }
+}
 
 int CheckNavDatabase(const std::string& FileName)
 {

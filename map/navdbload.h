@@ -52,6 +52,19 @@ inline constexpr int NavDbInvalidFormat = -3;
 // message. Lets a caller keep what is loaded when no new file would load.
 int CheckNavDatabase(const std::string& FileName);
 
+// Starts mapping and checking the file on a thread of its own, so that the
+// next LoadNavDatabase or CheckNavDatabase of the same file finds that work
+// done; nothing is shown from the thread, the load shows its messages as
+// always. The read ahead is used only while the file is unchanged (same
+// file, size and times), else the load reads the file again. One file at a
+// time: a new call drops the earlier read ahead, and so does the next load
+// or check of any file.
+void PrefetchNavDatabase(const std::string& FileName);
+// Waits until a read ahead under way is done; its result stays for the load.
+void WaitForNavDatabasePrefetch();
+// Waits for a read ahead still under way and frees it unused.
+void DropNavDatabasePrefetch();
+
 // Reads the database into the presenters' layers inside one update bracket
 // of the map and returns 0. Each layer gets its kind's objects; airports,
 // NDB, VOR, ILS and GPS waypoints are then sorted (airports and ILS by

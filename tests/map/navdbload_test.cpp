@@ -8,6 +8,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/navdbconv.h"
@@ -297,6 +299,78 @@ TEST(NavDatabase, DamagedFileAddsNothing)
     EXPECT_EQ(m.Load(dir.File("missing.kvx4")), 2);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(m.Index.Count(), 0);
+}
+
+// A file read ahead (PrefetchNavDatabase) loads as if read by the load
+// itself: its fault is shown by the load, not by the thread, and a file
+// changed, replaced or removed since is read again, never the old bytes.
+TEST(NavDatabase, ReadAheadServesOnlyTheUnchangedFile)
+{
+    TTempDir dir;
+    TNavTestMap sample;
+    FillSample(sample);
+    const std::string good = dir.File("good.kvx4");
+    ASSERT_EQ(SaveNavDatabase(good, sample.P), 0);
+    const std::vector<uint8_t> goodBytes = ReadFileBytes(good);
+    std::vector<uint8_t> damagedBytes = goodBytes;
+    damagedBytes.resize(damagedBytes.size() - 10);
+    // What a map holds: its navaids as a file, its index and its regions.
+    using TContentOf = std::tuple<std::vector<uint8_t>, std::vector<std::pair<int32_t, int16_t>>, TRegionList>;
+    const auto contentOf = [](const TNavTestMap& m) {
+        return TContentOf{BuildNavDatabase(m.P), m.Snapshot().Index, m.Regions};
+    };
+    TNavTestMap reference, nothing;
+    ASSERT_EQ(reference.Load(good), 0);
+    const TContentOf loaded = contentOf(reference), empty = contentOf(nothing);
+
+    enum TContent { cGood, cDamaged, cMissing };
+    struct Case {
+        const char* name;
+        TContent readAhead;  // the file when it is read ahead
+        TContent loaded;     // the file when it is loaded
+        int result;
+    };
+    const Case cases[] = {
+        {"unchanged", cGood, cGood, 0},
+        {"damaged, unchanged", cDamaged, cDamaged, 38},
+        {"damaged since", cGood, cDamaged, 38},
+        {"mended since", cDamaged, cGood, 0},
+        {"removed since", cGood, cMissing, 2},
+        {"made since", cMissing, cGood, 0},
+    };
+    const auto put = [&](const std::string& path, TContent content) {
+        std::remove(path.c_str());
+        if (content != cMissing)
+            WriteBytes(path, content == cGood ? goodBytes : damagedBytes);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("startup.kvx4");
+        put(path, c.readAhead);
+        TScriptedMessageBoxes boxes;
+        PrefetchNavDatabase(path);
+        WaitForNavDatabasePrefetch();
+        put(path, c.loaded);
+        TNavTestMap m;
+        EXPECT_EQ(m.Load(path), c.result);
+        EXPECT_TRUE(contentOf(m) == (c.result == 0 ? loaded : empty));
+        // One message for a damaged file, shown by the load; none otherwise.
+        EXPECT_EQ(boxes.Count(), c.loaded == cDamaged ? 1u : 0u);
+    }
+
+    // A read ahead of one file gives way to a load of another, and frees
+    // its mapping: the file read ahead loads afterwards as any other.
+    const std::string other = dir.File("other.kvx4");
+    WriteBytes(other, goodBytes);
+    PrefetchNavDatabase(good);
+    TNavTestMap first, second;
+    EXPECT_EQ(first.Load(other), 0);
+    EXPECT_EQ(second.Load(good), 0);
+    EXPECT_TRUE(contentOf(first) == loaded);
+    EXPECT_TRUE(contentOf(second) == loaded);
+    PrefetchNavDatabase(good);
+    DropNavDatabasePrefetch();
+    EXPECT_EQ(CheckNavDatabase(good), 0);
 }
 
 // A taxiway without paths is left out, and so are the points that follow
