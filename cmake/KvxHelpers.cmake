@@ -62,13 +62,15 @@ function(kvx_embed_resources target)
 endfunction()
 
 # kvx_add_test_binary(<name> SOURCES <files...> DATA_DIR <folder> LIBS <libs...> [WIDGETS | GUI]
-#                     [ALONE <files...>])
+#                     [ALONE <files...>] [OWN_PCH])
 # One test binary run through CTest; its fixtures are found in DATA_DIR.
 # ALONE names test files (as given in SOURCES, or by file name) that keep
 # compiling on their own in a unity build: they define helpers under names
-# another file of their batch uses.
+# another file of their batch uses. OWN_PCH: the binary compiles its own
+# precompiled header, as its libraries bring other Qt modules than the first
+# binary of its kind (the compiler refuses a header made with other modules).
 function(kvx_add_test_binary name)
-  cmake_parse_arguments(T "WIDGETS;GUI" "DATA_DIR" "SOURCES;LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;GUI;OWN_PCH" "DATA_DIR" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   foreach(alone ${T_ALONE})
     foreach(src ${T_SOURCES})
@@ -86,15 +88,40 @@ function(kvx_add_test_binary name)
     target_link_libraries(${name} PRIVATE kvx_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE KVX_TEST_DATA_DIR="${T_DATA_DIR}" KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The fixtures' folder comes from a header of the binary's own
+  # (kvxtestdata.h), not the command line, so that the binaries of one kind
+  # can share one precompiled header (below).
+  set(data_header_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_include)
+  file(CONFIGURE OUTPUT ${data_header_dir}/kvxtestdata.h
+    CONTENT "#pragma once\n#define KVX_TEST_DATA_DIR \"${T_DATA_DIR}\"\n" @ONLY)
+  target_include_directories(${name} PRIVATE ${data_header_dir})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Test sources share gtest, the standard library and (for window tests) the
-  # Qt Widgets headers: parsing them once per binary halves the build.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional> <algorithm> <filesystem>)
+  # Qt Widgets headers: parsing them once per binary halves the build. The
+  # first binary of each kind (plain, Qt Gui, Qt Widgets) compiles the
+  # precompiled header and the others of its kind use it: the header holds
+  # nothing that differs between them, and each costs a minute to compile.
   if(T_WIDGETS)
-    target_precompile_headers(${name} PRIVATE <QtWidgets/QtWidgets>)
+    set(kind WIDGETS)
   elseif(T_GUI)
-    target_precompile_headers(${name} PRIVATE <QtGui/QtGui>)
+    set(kind GUI)
+  else()
+    set(kind PLAIN)
+  endif()
+  get_property(pch_owner GLOBAL PROPERTY KVX_TEST_PCH_${kind})
+  if(pch_owner AND NOT T_OWN_PCH)
+    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+  else()
+    if(NOT pch_owner)
+      set_property(GLOBAL PROPERTY KVX_TEST_PCH_${kind} ${name})
+    endif()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional> <algorithm> <filesystem>)
+    if(T_WIDGETS)
+      target_precompile_headers(${name} PRIVATE <QtWidgets/QtWidgets>)
+    elseif(T_GUI)
+      target_precompile_headers(${name} PRIVATE <QtGui/QtGui>)
+    endif()
   endif()
   # A test binary compiles its files in batches of eight with KVX_UNITY, one
   # compiler run a batch: the test headers, gtest's and Qt's templates are
@@ -110,7 +137,7 @@ function(kvx_add_test_binary name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
 
-# kvx_add_test_area(<name> LIBS <libs...> [WIDGETS | GUI] [ALONE <files...>])
+# kvx_add_test_area(<name> LIBS <libs...> [WIDGETS | GUI] [ALONE <files...>] [OWN_PCH])
 # One test binary per area from every *_test.cpp beside the calling CMakeLists.
 function(kvx_add_test_area name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)

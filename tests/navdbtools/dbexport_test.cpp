@@ -34,6 +34,7 @@
 #include "platform/streams.h"
 #include "tests/common/testutil.h"
 #include "tests/map/navtestmap.h"
+#include "kvxtestdata.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/numbers.h"
 #include "platform/savefile.h"
 #include "testutil.h"
+#include "kvxtestdata.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/resources.h"
 #include "testutil.h"
+#include "kvxtestdata.h"
 
 namespace {
 uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
