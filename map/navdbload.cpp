@@ -585,8 +585,7 @@ namespace {
 // messages belong to the user-interface thread (ReportOpenFailure).
 struct TOpenedDatabase {
     int Rc = 0;
-    bool FormatError = false;  // Rc is NavDbInvalidFormat or a read error to show
-    bool Silent = false;       // a failure the loader returns without a message
+    bool Silent = false;  // a failure the loader returns without a message
     std::unique_ptr<TMappedMemoryStream> Stream;
     TCheckedFile Checked;
     // The file as it was opened: a prefetched copy is used only while the
@@ -631,7 +630,6 @@ std::unique_ptr<TOpenedDatabase> OpenQuietly(const std::string& FileName)
         opened->Checked.MinorVersion = header.Common.MinorVersion;
         return CheckSections(data, size, header, opened->Checked);
     }();
-    opened->FormatError = opened->Rc == NavDbInvalidFormat;
     if (opened->Rc != 0)
         opened->Stream.reset();
     return opened;
@@ -641,7 +639,7 @@ std::unique_ptr<TOpenedDatabase> OpenQuietly(const std::string& FileName)
 int ReportOpenFailure(const std::string& FileName, const TOpenedDatabase& Opened)
 {
     if (Opened.Rc != 0 && !Opened.Silent) {
-        if (Opened.FormatError)
+        if (Opened.Rc == NavDbInvalidFormat)
             ShowFormatError(FileName);
         else
             ShowReadError(FileName, Opened.Rc);
