@@ -7,6 +7,7 @@
 
 #include "core/acftblock.h"
 #include "core/kvxconst.h"
+#include "modules/modlib/coordtext.h"
 #include "modules/modlib/kvxmodule.h"
 #include "modules/modlib/modframe.h"
 #include "modules/modlib/navcalc.h"
@@ -38,13 +39,14 @@ TModuleTraits Traits()
 }
 
 // A sign character (a blank for north and east) and the whole degrees and
-// millionths, cut: -0.5 is "-00.500000", 51.4775 " 51.477500".
+// millionths, cut: -0.5 is "-00.500000", 51.4775 " 51.477500". The cut
+// takes a value held a hair below its millionth as that millionth (51.4775
+// is held as 51.47749999999999915), as every coordinate text of the exports.
 std::string CoordinateText(double degrees, int degreeDigits)
 {
-    const double a = std::fabs(degrees);
-    const double whole = std::trunc(a);
-    return module_format("%c%0*d.%06d", degrees < 0 ? '-' : ' ', degreeDigits, static_cast<int>(whole),
-                         static_cast<int>(std::trunc((a - whole) * 1000000.0)));
+    const int64_t millionths = cut_degree_steps(degrees, 1000000);
+    return module_format("%c%0*lld.%06lld", degrees < 0 ? '-' : ' ', degreeDigits,
+                         static_cast<long long>(millionths / 1000000), static_cast<long long>(millionths % 1000000));
 }
 
 std::string latitude_text(double degrees) { return CoordinateText(degrees, 2); }

@@ -19,6 +19,7 @@
 
 #include "core/acftblock.h"
 #include "core/kvxconst.h"
+#include "modules/modlib/coordtext.h"
 #include "modules/modlib/dlgutil.h"
 #include "modules/modlib/importtext.h"
 #include "modules/modlib/kvxmodule.h"
@@ -125,13 +126,14 @@ bool AskFuel(HWND window, const char* iniPath, TFuel& fuel)
 }
 
 // A sign character (a blank for north and east), the whole degrees and the
-// fraction in hundred-thousandths, cut: -33.9461 is "-33.94610".
+// fraction in hundred-thousandths, cut: -33.9461 is "-33.94610". A value
+// held a hair below its last step counts as the step (151.1772 is held as
+// 151.17719999999999914), as in every coordinate text of the exports.
 std::string CoordinateText(double degrees, int degreeDigits)
 {
-    const double a = std::fabs(degrees);
-    const double whole = std::trunc(a);
-    return module_format("%s%0*d.%05d", degrees < 0 ? "-" : " ", degreeDigits, static_cast<int>(whole),
-                         static_cast<int>(std::trunc((a - whole) * 100000.0)));
+    const int64_t steps = cut_degree_steps(degrees, 100000);
+    return module_format("%s%0*lld.%05lld", degrees < 0 ? "-" : " ", degreeDigits,
+                         static_cast<long long>(steps / 100000), static_cast<long long>(steps % 100000));
 }
 
 std::string fms_latitude_text(double degrees) { return CoordinateText(degrees, 2); }

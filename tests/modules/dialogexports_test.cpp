@@ -3,7 +3,8 @@
 // for the answers given (byte for byte against golden files written by hand
 // from the formats' rules), what each dialog offers, what is stored in
 // modules.ini, and what a cancel does. Also the runway picker the FSNavigator
-// and NavDash modules share.
+// and NavDash modules share, and the coordinate texts of every module that
+// cuts digits, over one table of edge positions.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -291,6 +292,140 @@ TEST_F(DialogExports, HtmlDialogShowsItsNoteWhole)
     TModuleRun("powebpage").Export(host, out.File("shown.html"));
     EXPECT_EQ(dialogs.Captions.size(), 1u);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join("; ").toStdString();
+}
+
+// ---- Coordinate texts of every module that cuts digits ----------------------------------
+
+// Every module whose positions are cut to their last digit, over one plan
+// of edge positions between Heathrow and Charles de Gaulle. A value that
+// binary holds a hair below its decimal step (47.3, 51.4775, 151.1772,
+// 51.99999999999999) counts as that step; one further below (51.9999989) is
+// cut as it is. The GPS plan keeps its own rule, the minutes written with
+// twelve decimals and the last ten dropped, where 60.00 becomes 59.99: its
+// column shows 59.99 where the others reach 52.
+TEST_F(DialogExports, CoordinateTextsOfEveryModuleThatCuts)
+{
+    struct TTexts {
+        const char* lat;
+        const char* lon;
+    };
+    enum { NavDash, SimAvionics, Gps, Vas, Acs, Ins, ModuleCount };
+    struct Row {
+        const char* name;
+        double lat, lon;
+        TTexts texts[ModuleCount];  // in the order of the enum
+    };
+    const Row rows[] = {
+        {"47.3, held below itself", 47.3, 47.3,
+         {{" 47.300000", " 047.300000"}, {" 47.30000", " 047.30000"}, {"N47* 18.00'", "E47* 18.00'"},
+          {"47.300000", "47.300000"}, {"N 47* 18.00", "E 47* 18.00"}, {"N 47*18.0", "E 47*18.0"}}},
+        {"51.4775, held below itself", 51.4775, 51.4775,
+         {{" 51.477500", " 051.477500"}, {" 51.47750", " 051.47750"}, {"N51* 28.65'", "E51* 28.65'"},
+          {"51.477500", "51.477500"}, {"N 51* 28.65", "E 51* 28.65"}, {"N 51*28.6", "E 51*28.6"}}},
+        {"Sydney, 151.1772 held below itself", -33.9461, 151.1772,
+         {{"-33.946100", " 151.177200"}, {"-33.94610", " 151.17720"}, {"S33* 56.76'", "E151* 10.63'"},
+          {"-33.946100", "151.177200"}, {"S 33* 56.76", "E151* 10.63"}, {"S 33*56.7", "E 151*10.6"}}},
+        {"half a degree south and west", -0.5, -0.5,
+         {{"-00.500000", "-000.500000"}, {"-00.50000", "-000.50000"}, {"S0* 30.00'", "W0* 30.00'"},
+          {"-0.500000", "-0.500000"}, {"S  0* 30.00", "W  0* 30.00"}, {"S 00*30.0", "W 00*30.0"}}},
+        {"a hair below 52 counts as 52", 51.99999999999999, 51.99999999999999,
+         {{" 52.000000", " 052.000000"}, {" 52.00000", " 052.00000"}, {"N51* 59.99'", "E51* 59.99'"},
+          {"52.000000", "52.000000"}, {"N 52* 0.00", "E 52* 0.00"}, {"N 52*00.0", "E 52*00.0"}}},
+        {"a tenth of a millionth below 51.999999 is cut", 51.9999989, 51.9999989,
+         {{" 51.999998", " 051.999998"}, {" 51.99999", " 051.99999"}, {"N51* 59.99'", "E51* 59.99'"},
+          {"51.999998", "51.999998"}, {"N 51* 59.99", "E 51* 59.99"}, {"N 51*59.9", "E 51*59.9"}}},
+        {"zero", 0, 0,
+         {{" 00.000000", " 000.000000"}, {" 00.00000", " 000.00000"}, {"N0* 0.00'", "E0* 0.00'"},
+          {"0.000000", "0.000000"}, {"S  0* 0.00", "W  0* 0.00"}, {"N 00*00.0", "E 00*00.0"}}},
+        {"a ten-millionth south and west of zero", -0.0000001, -0.0000001,
+         {{"-00.000000", "-000.000000"}, {"-00.00000", "-000.00000"}, {"S0* 0.00'", "W0* 0.00'"},
+          {"-0.000000", "-0.000000"}, {"S  0* 0.00", "W  0* 0.00"}, {"S 00*00.0", "W 00*00.0"}}},
+        {"north pole, antimeridian east", 90, 180,
+         {{" 90.000000", " 180.000000"}, {" 90.00000", " 180.00000"}, {"N90* 0.00'", "E180* 0.00'"},
+          {"90.000000", "180.000000"}, {"N 90* 0.00", "E180* 0.00"}, {"N 90*00.0", "E 180*00.0"}}},
+        {"south pole, antimeridian west", -90, -180,
+         {{"-90.000000", "-180.000000"}, {"-90.00000", "-180.00000"}, {"S90* 0.00'", "W180* 0.00'"},
+          {"-90.000000", "-180.000000"}, {"S 90* 0.00", "W180* 0.00"}, {"S 90*00.0", "W 180*00.0"}}},
+    };
+
+    // Each row is the intersection EDGnn at plan index n, between the two
+    // airports; the ident is also its name.
+    const auto padded = [](const std::string& Text, size_t Width) {
+        return Text + std::string(Width - Text.size(), ' ');
+    };
+    using TLine = std::function<std::string(int Index, const std::string& Ident, const TTexts& Texts)>;
+    struct Module {
+        const char* name;
+        std::function<void(QDialog&)> answer;  // nullptr: it asks nothing
+        TLine line;                            // the leg's line in the file
+    };
+    const Module modules[ModuleCount] = {
+        {"ponavdash",
+         [](QDialog& d) {
+             Pick(d, 1000, "9L");
+             Pick(d, 1001, "27L");
+             Press(d, IDOK);
+         },
+         [&](int, const std::string& Ident, const TTexts& t) {
+             return "\nWPT" + padded(Ident, 5) + padded(Ident, 24) + t.lat + t.lon + "      FIX000.0000000\n";
+         }},
+        {"posimav", [](QDialog& d) { Press(d, IDOK); },
+         [&](int, const std::string& Ident, const TTexts& t) {
+             return "\r\n" + padded(Ident, 16) + t.lat + "  " + t.lon + "  INT\r\n";
+         }},
+        {"pofs9gps", [](QDialog& d) { Press(d, IDOK); },  // FS2004
+         [](int Index, const std::string& Ident, const TTexts& t) {
+             return "\r\nwaypoint." + std::to_string(Index) + "=, , , " + Ident + ", I, " + t.lat + ", " + t.lon +
+                    ", +000000.00, \r\n";
+         }},
+        {"pofmcvas", nullptr,
+         [](int, const std::string& Ident, const TTexts& t) {
+             return "\r\n" + Ident + "|" + t.lat + "|" + t.lon + "|0\r\n";
+         }},
+        {"poacsnav", nullptr,
+         [&](int, const std::string& Ident, const TTexts& t) {
+             return Ident + "\r\n" + padded(Ident, 10) + ", INTX\r\n" + t.lon + "\r\n" + t.lat + "\r\n\r\n";
+         }},
+        {"poinsnav", nullptr,
+         [](int Index, const std::string& Ident, const TTexts& t) {
+             const std::string number = std::to_string(Index + 1);
+             return "\r\n" + number + " " + t.lat + " " + t.lon + "; " + number + " " + Ident + "\r\n";
+         }},
+    };
+
+    TFixturePlan plan = ReadFixturePlan("egll_lfpg_direct.txt");
+    std::vector<std::string> idents;
+    for (const Row& r : rows) {
+        TLegRecord leg = MakeLegRecord(kcGps);
+        leg.nLatY = r.lat;
+        leg.nLonX = r.lon;
+        idents.push_back(module_format("EDG%02d", static_cast<int>(idents.size()) + 1));
+        SetLegIdent(leg, idents.back());
+        SetLegName(leg, idents.back());
+        plan.Legs.insert(plan.Legs.end() - 1, leg);
+    }
+    host.LoadPlan(plan);
+
+    for (int m = 0; m < ModuleCount; ++m) {
+        const Module& module = modules[m];
+        SCOPED_TRACE(module.name);
+        TDialogAnswers dialogs([&](QDialog& d) {
+            if (module.answer)
+                module.answer(d);
+            else
+                ADD_FAILURE() << "an unexpected dialog " << d.objectName().toStdString();
+        });
+        TScriptedMessageBoxes boxes;
+        const std::string file = out.File(std::string("edges.") + module.name);
+        ASSERT_EQ(TModuleRun(module.name).Export(host, file).Result, MODULE_OK);
+        EXPECT_EQ(boxes.Count(), 0u);
+        const std::string text = ReadFileText(file);
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(rows[i].name);
+            const std::string line = module.line(static_cast<int>(i) + 1, idents[i], rows[i].texts[m]);
+            EXPECT_NE(text.find(line), std::string::npos) << "no line\n" << line << "\nin\n" << text;
+        }
+    }
 }
 
 // ---- The runway picker and the two runway modules ---------------------------------------
