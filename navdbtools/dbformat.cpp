@@ -6,18 +6,14 @@
 #include "core/kvxconst.h"
 #include "core/navdbrec.h"
 #include "platform/numbers.h"
+#include "platform/stepcut.h"
 
 namespace {
 
-// How far below a step of the last decimal a value may lie and still count
-// as that step, in steps. Positions come from whole 1/5,400,000 degrees, so
-// an exact decimal such as 0.000125 (675 units) is held a hair below itself
-// and would lose its last step when cut; the error of the division is about
-// 1e-10 steps for 180 degrees in ten-millionths, far below this, and any
-// real position lies far above it.
-constexpr long double StepTolerance = 1e-6L;
-
 // The whole degrees without sign and the first Digits decimals, both cut.
+// Positions come from whole 1/5,400,000 degrees, so an exact decimal such as
+// 0.000125 (675 units) is held a hair below itself: the cut takes it as
+// the step it stands for.
 struct TDegreeParts {
     int64_t Whole;
     int64_t Decimals;
@@ -28,7 +24,7 @@ TDegreeParts Split(long double Degrees, int Digits)
     int64_t scale = 1;
     for (int i = 0; i < Digits; ++i)
         scale *= 10;
-    const int64_t steps = Trunc(std::fabs(Degrees) * static_cast<long double>(scale) + StepTolerance);
+    const int64_t steps = CutToSteps(Degrees, scale);
     return {steps / scale, steps % scale};
 }
 

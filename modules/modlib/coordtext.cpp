@@ -1,17 +1,10 @@
 // Degree-and-minute texts of the line-per-waypoint exports.
 #include "modules/modlib/coordtext.h"
 
-#include <cmath>
-
 #include "modules/modlib/modframe.h"
-#include "platform/numbers.h"
+#include "platform/stepcut.h"
 
 namespace {
-
-// How far below a step a value may lie and still count as the step, in
-// steps: far above the error of the multiplication (about 1e-10 steps for
-// 180 degrees in millionths), far below any position anyone means.
-constexpr double StepTolerance = 1e-6;
 
 // " 51*28.6": whole degrees, whole minutes and the tenth of a minute.
 std::string InsDegreesText(double Degrees)
@@ -25,7 +18,7 @@ std::string InsDegreesText(double Degrees)
 
 int64_t cut_degree_steps(double Degrees, int64_t StepsPerDegree)
 {
-    return Trunc(std::fabs(Degrees) * static_cast<double>(StepsPerDegree) + StepTolerance);
+    return CutToSteps(Degrees, StepsPerDegree);
 }
 
 std::string acs_coordinate_text(double Degrees, bool IsLongitude)
