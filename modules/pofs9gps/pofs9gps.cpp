@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
 #include "platform/records.h"
+#include "platform/stepcut.h"
 
 namespace {
 
@@ -105,13 +106,12 @@ std::string LatitudeText(double degrees) { return CoordinateText(degrees, 'N', '
 std::string LongitudeText(double degrees) { return CoordinateText(degrees, 'E', 'W'); }
 
 // Feet with a sign, at least six digits, and the hundredths cut: -35.5 is
-// "-000035.50".
+// "-000035.50". An altitude held a hair below its hundredth (8.7) keeps it.
 std::string AltitudeText(double feet)
 {
-    const double a = std::fabs(feet);
-    const double whole = std::trunc(a);
-    return module_format("%c%06d.%02d", feet >= 0 ? '+' : '-', static_cast<int>(whole),
-                         static_cast<int>((a - whole) * 100.0));
+    const int64_t hundredths = CutToSteps(feet, 100);
+    return module_format("%c%06d.%02d", feet >= 0 ? '+' : '-', static_cast<int>(hundredths / 100),
+                         static_cast<int>(hundredths % 100));
 }
 
 char KindLetter(int kind)
