@@ -14,6 +14,7 @@
 #include "core/latpars.h"
 #include "plan/fsxplanfile.h"
 #include "plan/planfiletext.h"
+#include "plan/planrecs.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -163,9 +164,11 @@ TWaypointRead WaypointLeg(const std::string& Value, const IPlanNavaidLookup& Loo
     }
     const std::string& ident = Ident;
     const char letter = type.empty() ? '\0' : static_cast<char>(type[0] & ~0x20);  // upper case for letters
-    // Climb and descent points are written as intersections by name; they are
-    // computed anew for the plan, and kept they would grow it at every save.
-    if (letter == 'I' && (ident == kTopOfClimbName || ident == kTopOfDescentName))
+    // Climb and descent points are written as intersections by name: "T/C"
+    // and "T/D" by our own writer, the plan's idents ("T.O.C", "B.O.D",
+    // "T/B") by the GPS export module. They are computed anew for the plan,
+    // and kept they would come twice and grow it at every save.
+    if (letter == 'I' && (ident == kTopOfClimbName || ident == kTopOfDescentName || IsComputedLegIdent(ident)))
         return TWaypointRead::ComputedPoint;
     if (letter != 'A' && letter != 'I' && letter != 'N' && letter != 'V')
         return TWaypointRead::LeftOut;

@@ -3,9 +3,9 @@
 //
 // The first and the last point are the departure and arrival runway ends
 // the user picks in the module's dialog; the points between are the plan's
-// legs but for the computed climb and descent points. The reader takes only
-// the points: each becomes the navaid of its kind found at its position, or
-// a user waypoint "FixNN".
+// legs but for the computed climb and descent points (the merged one too).
+// The reader takes only the points: each becomes the navaid of its kind
+// found at its position, or a user waypoint "FixNN".
 #include <QComboBox>
 
 #include <cmath>
@@ -60,7 +60,14 @@ uint16_t PointKind(int legKind)
     return fpOther;
 }
 
-bool IsClimbOrDescentPoint(int kind) { return kind == kcTopOfClimb || kind == kcBeginOfDescent; }
+// The plan's computed points: top of climb, begin of descent, and the point
+// where a short route's climb and descent meet. The file cannot name them
+// (the points between the runways carry no names), so written they would
+// come back as user waypoints beside the ones the plan computes again.
+bool IsClimbOrDescentPoint(int kind)
+{
+    return kind == kcTopOfClimb || kind == kcBeginOfDescent || kind == kcTopAndDescent;
+}
 
 std::string RunwayText(const _tag_rwy_rec& runway)
 {

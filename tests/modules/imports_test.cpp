@@ -117,23 +117,30 @@ TEST_F(Imports, ExportedPlansComeBack)
 // (Level-D) or as lines of the letter X (SquawkBox). Read back they are
 // left out: the recalculation after the import puts them where the plan
 // needs them, so kept they would come twice, with legs of no length between.
+// An FSNavigator file has no names for its points to tell them by: the
+// export leaves all three out, the merged point too.
 TEST_F(Imports, ComputedPointsAreNotReadBack)
 {
     struct Case {
         const char* module;
         TLegs legs;
+        bool named;  // the file names the computed points
     };
     const Case cases[] = {
-        {"polvl767", {"4 EGLL", "3 OCK", "13 BOGNA", "1 XY", "4 LFPG"}},
-        {"posqbold", {"4 EGLL", "3 OCK", "9 BOGNA", "1 XY", "4 LFPG"}},
+        {"polvl767", {"4 EGLL", "3 OCK", "13 BOGNA", "1 XY", "4 LFPG"}, true},
+        {"posqbold", {"4 EGLL", "3 OCK", "9 BOGNA", "1 XY", "4 LFPG"}, true},
+        {"ponavig4", {"4 EGLL", "3 OCK", "9 BOGNA", "1 XY", "4 LFPG"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
         host.LoadPlan(ReadFixturePlan("computed_points.txt"));
+        TDialogAnswers runways([](QDialog& d) { Press(d, IDOK); });
         TScriptedMessageBoxes boxes;
         const std::string file = out.File(std::string("computed.") + c.module);
         ASSERT_EQ(TModuleRun(c.module).Export(host, file).Result, MODULE_OK);
-        ASSERT_NE(ReadFileText(file).find("T.O.C"), std::string::npos);
+        if (c.named) {
+            ASSERT_NE(ReadFileText(file).find("T.O.C"), std::string::npos);
+        }
 
         EXPECT_EQ(Import(c.module, file).Result, MODULE_OK);
         EXPECT_EQ(LegKindsAndIdents(host), c.legs);
