@@ -116,9 +116,11 @@ private:
     // The wind along leg Index at Fraction from its start, as the speed and
     // the direction it blows towards.
     void LegWind(int Index, double Fraction, double& Speed, double& ToDirection) const;
+    // The computed point at Fraction of leg Index, from the leg's start to the point.
     TLegRecord MakeComputedLeg(uint16_t Kind, int Index, long double Fraction) const;
-    void SetFullLeg(int Index);                      // course and distance from the previous waypoint
-    void ShortenLeg(int Index, const TLegRecord& Point);  // ... from an inserted point
+    void SetFullLeg(int Index);  // course and distance from the previous waypoint
+    // ... from the point made at Fraction of the leg.
+    void ShortenLeg(int Index, const TLegRecord& Point, long double Fraction);
     bool TimeAndFuel(int Index, double FuelFlow);
 
     std::vector<TLegRecord>& legs_;

@@ -234,9 +234,9 @@ void TFlightPlanObject::RefreshView()
         rows.push_back(MakeNavLogRow(legs_[static_cast<size_t>(i)], i, latLonMode_ == 1, aircraft_.CraftType));
         // Headings, times and fuel of a log that could not be computed are
         // not zeros to fly by.
-        if (!calcState_.LogValid())
+        if (!FiguresValid())
             for (const int column : {nlcCrs, nlcEte, nlcTete, nlcFuel, nlcFuelTot})
-                rows.back().Cells[column] = "---";
+                rows.back().Cells[column] = NoFigureText;
     }
     view_->SetRows(std::move(rows));
     if (unsolvedToReport_) {

@@ -51,6 +51,10 @@ struct TPlanNavaidRef {
     int Index = -1;
 };
 
+// Shown for a heading, time or fuel figure of a plan that could not be
+// computed (see TFlightPlanObject::FiguresValid).
+inline constexpr char NoFigureText[] = "---";
+
 // The warning when a computation starts to fail, with the leg's UnsolvedLegText.
 inline constexpr char UnsolvedLegPattern[] =
     "The leg %s cannot be flown: its wind is too strong for the aircraft's air speed.\r"
@@ -123,6 +127,11 @@ public:
     void RefreshView();
 
     const TPlanCalcState& CalcState() const { return calcState_; }
+    // False while the last computation could not fly every leg: the legs'
+    // headings, times and fuel are then left from an earlier run or zero, no
+    // figures to fly by. The nav log, the map's leg labels and the printed
+    // plan show NoFigureText for them.
+    bool FiguresValid() const { return calcState_.LogValid(); }
     // The leg the last computation could not fly, as "<from> to <to>"
     // (UTF-8); empty while the navigation log is valid.
     std::string UnsolvedLegText() const;

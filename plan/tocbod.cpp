@@ -37,6 +37,15 @@ struct TComputedLegText {
     const char* Name;
 };
 
+// The course in which the great circle from From to To arrives at To; 0
+// for a leg of no length, as GreatCircleCourse gives for one.
+long double ArrivalCourse(const TLegRecord& From, const TLegRecord& To)
+{
+    if (From.nLatY == To.nLatY && From.nLonX == To.nLonX)
+        return 0;
+    return ReciprocalHeading(GreatCircleCourse(To.nLatY, To.nLonX, From.nLatY, From.nLonX));
+}
+
 TComputedLegText ComputedLegText(uint16_t kind)
 {
     switch (kind) {
@@ -69,8 +78,13 @@ TLegRecord TPlanCalculator::MakeComputedLeg(uint16_t Kind, int Index, long doubl
     point.wWindVel = speed;
     point.wWindHdg = direction;
     point.nDist = static_cast<double>(LegDistanceNm(from.nLatY, from.nLonX, point.nLatY, point.nLonX));
-    point.wHeading = static_cast<double>(NormalizeLogCourse(
-        GreatCircleCourse(from.nLatY, from.nLonX, point.nLatY, point.nLonX) + Variation(point)));
+    // A point on the leg's start leaves this leg no length, and the course
+    // between two coincident points is 0 or rounding noise: it takes the
+    // course of the leg it opens, so that its heading and ground speed are
+    // those flown from there.
+    const long double course = Fraction <= 0 ? GreatCircleCourse(from.nLatY, from.nLonX, to.nLatY, to.nLonX)
+                                             : GreatCircleCourse(from.nLatY, from.nLonX, point.nLatY, point.nLonX);
+    point.wHeading = static_cast<double>(NormalizeLogCourse(course + Variation(point)));
     return point;
 }
 
@@ -83,12 +97,16 @@ void TPlanCalculator::SetFullLeg(int Index)
         NormalizeLogCourse(GreatCircleCourse(from.nLatY, from.nLonX, leg.nLatY, leg.nLonX) + Variation(leg)));
 }
 
-void TPlanCalculator::ShortenLeg(int Index, const TLegRecord& Point)
+void TPlanCalculator::ShortenLeg(int Index, const TLegRecord& Point, long double Fraction)
 {
     TLegRecord& leg = legs_[static_cast<size_t>(Index)];
     leg.nDist = static_cast<double>(LegDistanceNm(Point.nLatY, Point.nLonX, leg.nLatY, leg.nLonX));
-    leg.wHeading = static_cast<double>(
-        NormalizeLogCourse(GreatCircleCourse(Point.nLatY, Point.nLonX, leg.nLatY, leg.nLonX) + Variation(leg)));
+    // A point on the leg's end leaves the rest no length: it keeps the course
+    // in which the leg arrives there (the point and the waypoint coincide, so
+    // a course between them would be 0 or rounding noise).
+    const long double course = Fraction >= 1 ? ArrivalCourse(legs_[static_cast<size_t>(Index - 1)], leg)
+                                             : GreatCircleCourse(Point.nLatY, Point.nLonX, leg.nLatY, leg.nLonX);
+    leg.wHeading = static_cast<double>(NormalizeLogCourse(course + Variation(leg)));
 }
 
 bool TPlanCalculator::TimeAndFuel(int Index, double FuelFlow)
@@ -148,7 +166,7 @@ bool TPlanCalculator::CalculateLeg(int Index, bool Forward, TLegPhase Phase)
             TLegRecord point = MakeComputedLeg(kcTopOfClimb, i, f);
             point.nAlt = cruise;
             if (insert) {
-                ShortenLeg(i, point);
+                ShortenLeg(i, point, f);
                 const TPhaseFigures climb = PhaseFigures(aircraft_, lpClimb);
                 if (!SolveHeadingAndGroundSpeed(heading, groundSpeed, climb.Speed, point.wHeading, windTo, windSpeed))
                     return Failed(i);
@@ -211,7 +229,7 @@ bool TPlanCalculator::CalculateLeg(int Index, bool Forward, TLegPhase Phase)
                                               (climb.Rate / gC + descent.Rate / gD) * length * 60.0);
         const TLegRecord point = MakeComputedLeg(kcTopAndDescent, i, f);
         if (insert)
-            ShortenLeg(i, point);
+            ShortenLeg(i, point, f);
         s.TopOfClimbIndex = s.BeginOfDescentIndex = i;
         if (insert) {
             legs_.insert(legs_.begin() + i, point);
@@ -225,7 +243,7 @@ bool TPlanCalculator::CalculateLeg(int Index, bool Forward, TLegPhase Phase)
         TLegRecord point = MakeComputedLeg(kcBeginOfDescent, i, f);
         point.nAlt = cruise;
         if (insert)
-            ShortenLeg(i, point);
+            ShortenLeg(i, point, f);
         s.BeginOfDescentIndex = i;
         if (insert) {
             legs_.insert(legs_.begin() + i, point);

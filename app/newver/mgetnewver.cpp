@@ -349,7 +349,10 @@ private:
                 sizeText.truncate(semicolon);
             bool ok = false;
             const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0 || Body.size() + size > MaxVersionFileBytes)
+            // The size is the server's, up to 2^63 - 1: compared with the room
+            // left, as Body.size() + size could overflow. Body never exceeds
+            // the cap, so the room is never negative.
+            if (!ok || size < 0 || size > MaxVersionFileBytes - Body.size())
                 return false;
             buffer_.remove(0, eol + 2);
             if (size == 0)

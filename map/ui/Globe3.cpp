@@ -220,7 +220,13 @@ void TGlobe3::LayoutClient()
          canvas.Bitmap().size() != QSize(clientWidth, clientHeight))) {
         // The resize scales origin and scale so that the same part of the
         // world fills the new canvas, and asks for a new rendering.
+        const long double scale = GetScaleFactor();
         canvas.Resize(clientWidth, clientHeight, ScreenPixelsPerInch());
+        // A new scale is a zoom like any other: whatever shows the scale
+        // (the owner's distance per ten inches, its graticule step) hears of
+        // it through OnZoomed, or would go on showing the old one.
+        if (GetScaleFactor() != scale && OnZoomed)
+            OnZoomed(this);
     }
 }
 

@@ -157,6 +157,12 @@ void TPlanPrinter::Line(QPainter& Canvas, int X1, int Y1, int X2, int Y2, Qt::Pe
     Canvas.drawLine(X1, Y1, X2, Y2);
 }
 
+QString TPlanPrinter::Figure(const QString& Text) const
+{
+    // A plan that could not be computed prints no heading, time or fuel to fly by.
+    return plan_.FiguresValid() ? Text : QString::fromLatin1(NoFigureText);
+}
+
 const TAircraftBlock* TPlanPrinter::OwnerAircraft() const
 {
     if (!ownerWindow_)
@@ -253,7 +259,7 @@ void TPlanPrinter::PrintPages(QPainter& Canvas, QPagedPaintDevice& Device, int L
         }
         const TLegRecord& leg = *plan_.GetLeg(i);
         remaining -= leg.nDist;
-        DrawLegRow(i, Left, Canvas, TimeText(leg.nEte), leg, remaining, cursorY_ + rowH, Right, cursorY_);
+        DrawLegRow(i, Left, Canvas, Figure(TimeText(leg.nEte)), leg, remaining, cursorY_ + rowH, Right, cursorY_);
     }
 
     // The footer.
@@ -350,8 +356,9 @@ void TPlanPrinter::DrawLegsHeader(QPainter& Canvas, int Left, int Right)
     const TLegRecord* last = count > 0 ? plan_.GetLeg(count - 1) : nullptr;
     SetCanvasFont(Canvas, "Arial", 12, fsBoldItalic);
     SetBrush(false);
-    const QString fuel = Fmt("%0.0f", {last ? FuelVolumeToWeight(FuelAircraft().CraftType, last->nTFuel) : 0.0L});
-    const QString time = TimeText(last ? last->nTete : 0);
+    const QString fuel =
+        Figure(Fmt("%0.0f", {last ? FuelVolumeToWeight(FuelAircraft().CraftType, last->nTFuel) : 0.0L}));
+    const QString time = Figure(TimeText(last ? last->nTete : 0));
     caption(7, lowerY, fuel);
     caption(8, lowerY, time);
     for (int cell : {7, 8}) {
@@ -410,7 +417,7 @@ void TPlanPrinter::DrawLegRow(int Index, int Left, QPainter& Canvas, const QStri
     // 4: heading to fly over the frequency.
     if (Index > 0) {
         SetCanvasFont(Canvas, "Arial", 12, fsRegular);
-        centred(4, Top + 5, Fmt("%0.0f", {Leg.wCorrectedHdg}), upper(4));
+        centred(4, Top + 5, Figure(Fmt("%0.0f", {Leg.wCorrectedHdg})), upper(4));
     }
     SetCanvasFont(Canvas, "Courier New", 12, fsRegular);
     centred(4, mid + 5, LegFrequencyText(Leg), lower(4));
@@ -442,7 +449,8 @@ void TPlanPrinter::DrawLegRow(int Index, int Left, QPainter& Canvas, const QStri
         SetCanvasFont(Canvas, "Arial", 12, fsRegular);
         rightAligned(6, Top + 5, Fmt("%0.0f", {Leg.nCorrectedSpeed}), upper(6));
         divider(6);
-        rightAligned(7, Top + 5, Fmt("%0.0f", {FuelVolumeToWeight(FuelAircraft().CraftType, Leg.nFuel)}), upper(7));
+        rightAligned(7, Top + 5, Figure(Fmt("%0.0f", {FuelVolumeToWeight(FuelAircraft().CraftType, Leg.nFuel)})),
+                     upper(7));
         divider(7);
         rightAligned(8, Top + 5, Time, upper(8));
         divider(8);

@@ -83,6 +83,8 @@ private:
     void TextOut(QPainter& Canvas, int X, int Y, const QString& Text, const QRect& Clip = QRect());
     void Line(QPainter& Canvas, int X1, int Y1, int X2, int Y2, Qt::PenStyle Style = Qt::SolidLine,
               Qt::GlobalColor Color = Qt::black);
+    // Text, or NoFigureText when the plan's headings, times and fuel are not valid.
+    QString Figure(const QString& Text) const;
     // The aircraft block the owner window answers with, or nullptr.
     const TAircraftBlock* OwnerAircraft() const;
     // The block whose craft type weighs the fuel: the owner's, else the plan's own.

@@ -118,10 +118,15 @@ int32_t PlanMapScale(int32_t UnitsPerInch)
     return static_cast<int32_t>(Round(UnitsPerInch / UnitsPerMetre));
 }
 
-std::string PlanLegLabel(const TLegRecord& From, const TLegRecord& To)
+std::string PlanLegLabel(const TLegRecord& From, const TLegRecord& To, bool FiguresValid)
 {
     return Format("%s/%s - %s/%s*", {Cp1252ToUtf8(LegIdent(From)), Cp1252ToUtf8(LegIdent(To)), NoDecimals(To.nDist),
-                                     NoDecimals(To.wCorrectedHdg)});
+                                     FiguresValid ? NoDecimals(To.wCorrectedHdg) : std::string(NoFigureText)});
+}
+
+std::string PlanLegLabel(const TFlightPlanObject& Plan, int Index)
+{
+    return PlanLegLabel(*Plan.GetLeg(Index), *Plan.GetLeg(Index + 1), Plan.FiguresValid());
 }
 
 TFlightPlanPresenter::TFlightPlanPresenter(TGlobeLayer* layer) : TPolylinePresenter(layer) {}
@@ -190,7 +195,7 @@ void TFlightPlanPresenter::Render(TGlobeObject& object)
     for (int i = 0; i + 1 < count; ++i) {
         TScreenPoint p;
         if (Project(*globe, waypoint(i), p))
-            canvas.TextOut(p.X, p.Y + below, PlanLegLabel(*plan->GetLeg(i), *plan->GetLeg(i + 1)));
+            canvas.TextOut(p.X, p.Y + below, PlanLegLabel(*plan, i));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "map/presenters.h"
 #include "plan/planrecs.h"
 
+class TFlightPlanObject;
 class TGlobe3;
 class TVorPresenter;
 class TNdbPresenter;
@@ -33,8 +34,11 @@ int32_t PlanMapScale(int32_t UnitsPerInch);
 
 // The label of the leg from From to To, as drawn under From: both idents,
 // then To's length (NM) and heading to fly (degrees) without decimals and
-// a "*" for the degree sign: "KAAA/AAV - 90/45*". UTF-8.
-std::string PlanLegLabel(const TLegRecord& From, const TLegRecord& To);
+// a "*" for the degree sign: "KAAA/AAV - 90/45*"; the heading is
+// NoFigureText when the plan's figures are not valid. UTF-8.
+std::string PlanLegLabel(const TLegRecord& From, const TLegRecord& To, bool FiguresValid = true);
+// The label drawn under waypoint Index of the plan (Index + 1 must be a leg).
+std::string PlanLegLabel(const TFlightPlanObject& Plan, int Index);
 
 class TFlightPlanPresenter : public TPolylinePresenter {
 public:

@@ -458,6 +458,29 @@ TEST_F(MainMap, GridSpacingFollowsTheNauticalMilesPerInch)
     }
 }
 
+TEST_F(MainMap, ResizingTheMapShowsItsNewScaleAsAZoomDoes)
+{
+    // A resize keeps the same part of the world on the canvas, so the scale
+    // grows with the canvas's diagonal: the distance of ten inches shrinks
+    // by the same ratio, in the status bar as after a zoom (the graticule's
+    // step follows too).
+    auto w = Start();
+    const long double ppi = w->Map->GetCanvas().PixelsPerInch();
+    w->Map->SetZoom(ppi / (60 * 90'000.0L));  // 60 NM an inch
+    ASSERT_EQ(w->StatusPanels[2]->text().toStdString(), "Dist: 600.0 nm");
+    ASSERT_EQ(w->Map->LatitudeStep(), 5);
+    const double before = std::hypot(w->Map->GetCanvas().Width(), w->Map->GetCanvas().Height());
+
+    w->resize(1600, 1300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::hypot(w->Map->GetCanvas().Width(), w->Map->GetCanvas().Height()) >
+                                             1.5 * before; }, 5000));
+    const double after = std::hypot(w->Map->GetCanvas().Width(), w->Map->GetCanvas().Height());
+    const std::string text = w->StatusPanels[2]->text().toStdString();
+    ASSERT_EQ(text.rfind("Dist: ", 0), 0u) << text;
+    EXPECT_NEAR(std::stod(text.substr(6)), 600 * before / after, 0.1) << text;
+    EXPECT_EQ(w->Map->LatitudeStep(), 1);  // below 50 NM an inch
+}
+
 // "Textured": the texture beside the program (or in its maps folder) goes
 // on the globe; without one the command unchecks itself, says which file it
 // missed and stores off. The state is stored either way.

@@ -47,6 +47,7 @@
 #include "plan/ui/fpwizard.h"
 #include "plan/ui/lbform.h"
 #include "plan/ui/navloglist.h"
+#include "plan/ui/plnpresenter.h"
 #include "plan/ui/sidstar.h"
 #include "plan/ui/timearr.h"
 #include "platform/msgbox.h"
@@ -407,6 +408,11 @@ TEST_F(MainPlanEdit, AWindTheAircraftCannotFlyIsToldNotHidden)
     ASSERT_EQ(w->lstPlan->topLevelItemCount(), 3);
     for (const int column : {nlcCrs, nlcEte, nlcTete, nlcFuel, nlcFuelTot})
         EXPECT_EQ(w->lstPlan->topLevelItem(2)->text(column).toStdString(), "---") << column;
+    // Nor do the map's leg labels: a length, but no heading.
+    for (int i : {0, 1}) {
+        const std::string label = PlanLegLabel(plan, i);
+        EXPECT_TRUE(label.ends_with("/---*")) << label;
+    }
 
     // Computed again, failing the same way: the line keeps saying so, no second box.
     plan.Recalculate();
@@ -419,6 +425,7 @@ TEST_F(MainPlanEdit, AWindTheAircraftCannotFlyIsToldNotHidden)
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(w->PlanDetails().rfind("Using Aircraft Cessna 172 Skyhawk, Alternate: n/a, Req. Fuel: ", 0), 0u);
     EXPECT_NE(w->lstPlan->topLevelItem(2)->text(nlcEte).toStdString(), "---");
+    EXPECT_FALSE(PlanLegLabel(plan, 0).ends_with("/---*")) << PlanLegLabel(plan, 0);
     blow(90);
     EXPECT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(w->PlanDetails(), unsolved);

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -347,6 +348,17 @@ TEST_F(NewVersion, AnswersInOtherShapes)
         return std::string(text);
     };
     const std::string here = server_.Url("/vers/kvx.ini");
+    // The version file padded with comment lines to Size bytes, sent as two
+    // chunks: the file, then the padding.
+    const auto chunkedTo = [&file, &hex](size_t Size) {
+        std::string pad;
+        while (file.size() + pad.size() < Size)
+            pad += ";" + std::string(std::min<size_t>(62, Size - file.size() - pad.size() - 1), 'x') + "\n";
+        pad.resize(Size - file.size());
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + hex(file.size()) + "\r\n" + file + "\r\n" +
+               hex(pad.size()) + "\r\n" + pad + "\r\n0\r\n\r\n";
+    };
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     struct Case {
         const char* name;
         std::string answer;  // whole, as it goes out
@@ -359,6 +371,17 @@ TEST_F(NewVersion, AnswersInOtherShapes)
              hex(rest.size()) + "\r\n" + rest + "\r\n0\r\nX-Sum: 1\r\n\r\n",
          true},
         {"chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcdXY0\r\n\r\n", false},
+        // The body is capped at 64 KiB whatever sizes the server announces:
+        // the sizes are compared with the room left, never added up.
+        {"chunks filling the cap", chunkedTo(64 * 1024), true},
+        {"chunks one byte past the cap", chunkedTo(64 * 1024 + 1), false},
+        {"largest chunk size after a chunk", chunked + "4\r\nabcd\r\n7fffffffffffffff\r\n" + file + "\r\n0\r\n\r\n",
+         false},
+        {"largest chunk size first", chunked + "7fffffffffffffff\r\n" + file + "\r\n0\r\n\r\n", false},
+        {"chunk size past 64 bits", chunked + "4\r\nabcd\r\n10000000000000000\r\n" + file + "\r\n0\r\n\r\n",
+         false},
+        {"negative chunk size", chunked + "4\r\nabcd\r\n-1\r\n" + file + "\r\n0\r\n\r\n", false},
+        {"largest length", "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\n" + file, false},
         {"interim answers first",
          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " +
              std::to_string(file.size()) + "\r\n\r\n" + file,

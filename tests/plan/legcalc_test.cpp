@@ -375,6 +375,84 @@ TEST(PlanCalculator, ComputedLegOfAClimbFromAboveCruiseSitsAtTheLegsStart)
     EXPECT_NEAR(plan.legs[1].nDist, 0, 1e-9);
 }
 
+TEST(PlanCalculator, ComputedPointOnAWaypointFliesTheLegItLiesOn)
+{
+    // A computed point that falls on an end of the leg it splits leaves one
+    // part of that leg 0 NM long. That part has no course of its own (the
+    // course between two coincident points is 0 or rounding noise): it flies
+    // the split leg's course at that end, with the wind triangle of its phase.
+    //
+    // The legs run on the two great circles that cross the equator at
+    // (0, 0) on the courses 45 and 135. The coincident points lie on that
+    // crossing: a point computed onto it can be off only by rounding, north,
+    // south, east or west, so a course from it could never be a diagonal's by
+    // chance. Variation 10 (added), wind from 055 at 50 kt everywhere: legs
+    // leaving the crossing on 45 (magnetic 055) fly into a head wind, legs
+    // on 135 (magnetic 145) in a cross wind from the left. Worked by hand:
+    //   climb at 250 kt: heading 145 - asin(50/250) = 133.4630, ground speed
+    //   sqrt(250^2 - 50^2) = 244.9490; against the head wind 200 kt;
+    //   descent at 300 kt: heading 145 - asin(50/300) = 135.4059, ground speed
+    //   sqrt(300^2 - 50^2) = 295.8040; against the head wind 250 kt.
+    // The rounding to 500 ft puts a waypoint on the cruise altitude (35,000 ft,
+    // eastbound) when the leg next to it climbs or descends just under it:
+    // 58 NM at 200 kt climb 34,800 ft, 72.5 NM at 250 kt descend 34,800 ft.
+    const double climbHeading = 133.4630, climbSpeed = 244.9490;
+    const double descentHeading = 135.4059, descentSpeed = 295.8040;
+    const auto at = [](uint16_t kind, const char* id, double course, double nm, double elevation = 0) {
+        // A right spherical triangle with the equator: sin lat = sin s cos c,
+        // tan lon = tan s sin c, for the arc s from (0, 0) on the course c.
+        const double s = EquatorDegrees(nm) * std::numbers::pi / 180, c = course * std::numbers::pi / 180;
+        return Leg(kind, id, std::asin(std::sin(s) * std::cos(c)) * 180 / std::numbers::pi,
+                   std::atan(std::tan(s) * std::sin(c)) * 180 / std::numbers::pi, elevation);
+    };
+    struct Case {
+        const char* name;
+        std::vector<TLegRecord> legs;
+        const char* idents;
+        size_t zeroLeg;  // the part of no length
+        double heading, groundSpeed;
+    };
+    const Case cases[] = {
+        {"top of climb on the waypoint before it",
+         {at(kcAirport, "DEP", 225, 58), Leg(kcVor, "WPA", 0, 0), at(kcVor, "WPB", 135, 100),
+          at(kcAirport, "ARR", 135, 300)},
+         "DEP WPA T.O.C WPB B.O.D ARR", 2, climbHeading, climbSpeed},
+        {"begin of descent on the waypoint after it",
+         {at(kcAirport, "DEP", 315, 250), at(kcVor, "WPA", 315, 100), Leg(kcVor, "WPB", 0, 0),
+          at(kcAirport, "ARR", 45, 72.5)},
+         "DEP T.O.C WPA B.O.D WPB ARR", 4, descentHeading, descentSpeed},
+        // 10 NM to a field at 6,000 ft: the climb (4,899 ft in 10 NM) never
+        // meets the descent inside the leg.
+        {"merged point on the destination",
+         {at(kcAirport, "DEP", 315, 10), Leg(kcAirport, "ARR", 0, 0, 6000)}, "DEP T/B ARR", 2, descentHeading,
+         descentSpeed},
+        // From a field at 4,100 ft 10 NM from one at sea level: the whole leg
+        // descends only 4,057 ft, so the profiles meet at the departure (and
+        // the grid's 4,500 ft, above the field, places the point).
+        {"merged point on the departure",
+         {Leg(kcAirport, "DEP", 0, 0, 4100), at(kcAirport, "ARR", 135, 10)}, "DEP T/B ARR", 1, climbHeading,
+         climbSpeed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlan plan;
+        plan.variation = TFixedVariation(10);
+        plan.legs = c.legs;
+        for (const TLegRecord& leg : c.legs)
+            plan.winds.Put(LegIdent(leg), 55, 50);
+        plan.Calculate();
+        ASSERT_EQ(plan.Idents(), c.idents);
+        ASSERT_TRUE(plan.state.LogValid());
+        EXPECT_EQ(plan.state.CruiseAltitude, 35000);
+        const TLegRecord& zero = plan.legs.at(c.zeroLeg);
+        EXPECT_NEAR(zero.nDist, 0, 1e-6);
+        EXPECT_NEAR(zero.wHeading, 145, 1e-6);
+        EXPECT_NEAR(zero.wCorrectedHdg, c.heading, 1e-4);
+        EXPECT_NEAR(zero.nCorrectedSpeed, c.groundSpeed, 1e-4);
+        EXPECT_NEAR(zero.nEte, 0, 1e-6);
+    }
+}
+
 TEST(PlanCalculator, ImpossibleWindVoidsTheLogUntilItCanBeFlown)
 {
     TPlan plan;

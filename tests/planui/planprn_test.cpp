@@ -170,6 +170,47 @@ TEST_F(PlanPrintTest, OnePageWithTheHeaderOneRowPerLegAndTheFooter)
     EXPECT_TRUE(Has(page, "Page 1"));
 }
 
+TEST_F(PlanPrintTest, APlanThatCannotBeComputedPrintsNoHeadingsTimesOrFuel)
+{
+    // As the nav log and the map's labels show it: every figure the wind
+    // triangle gives, but the length of the route, is "---". A 2,000 kt wind
+    // leaves the aircraft no heading.
+    ThreeLegs();
+    TAircraftBlock jet = owner.Aircraft;
+    jet.RecordMark = AircraftRecordMark;
+    jet.CruiseAlt = 35000;
+    jet.ClimbSpeed = jet.DescentSpeed = 300;
+    jet.ClimbRate = jet.DescentRate = 2000;
+    plan.SetAircraft(jet);
+    for (const char* ident : {"KSEA", "SEA", "KBOI"})
+        plan.Winds().Put(ident, 90, 2000);
+    plan.Calculate();
+    ASSERT_FALSE(plan.FiguresValid());
+
+    TPlanPrinter printer(plan, false, false, &magVar);
+    printer.SetOwnerWindow(owner.Handle());
+    const auto pages = Print(printer);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto count = [](const std::string& Line) {
+        int n = 0;
+        for (size_t at = Line.find("---"); at != std::string::npos; at = Line.find("---", at + 3))
+            ++n;
+        return n;
+    };
+    // The totals in the head (fuel and time), then each row but the first:
+    // heading, fuel and time.
+    const std::string head = PdfLineWith(pages[0], "Pos");
+    EXPECT_EQ(count(head), 2) << head;
+    for (const std::string ident : {"SEA", "KBOI"}) {
+        std::string row;
+        for (const std::string& line : PdfLines(pages[0]))
+            if (Has(" " + line + " ", " " + ident + " "))
+                row = line;
+        EXPECT_EQ(count(row), 3) << ident << ": " << row;
+        EXPECT_EQ(row.find(':'), std::string::npos) << row;
+    }
+}
+
 TEST_F(PlanPrintTest, BlankEndNamesAndNoAnsweringWindow)
 {
     const TLegValues legs[] = {

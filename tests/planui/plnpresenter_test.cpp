@@ -129,12 +129,15 @@ TEST(FlightPlanPresenter, ScaleAndLegLabelText)
         const char* to;
         double dist, heading;
         std::string text;
+        bool figuresValid = true;
     };
     const Case cases[] = {
         {"whole values", "KAAA", "AAV", 90, 45, "KAAA/AAV - 90/45*"},
         {"decimals rounded", "AAV", "CCN", 89.6, 359.7, "AAV/CCN - 90/360*"},
         {"short leg", "CCN", "DDDDD", 0.2, 7.2, "CCN/DDDDD - 0/7*"},
         {"code-page ident", "\xC9TA", "X", 5, 10, "\xC3\x89TA/X - 5/10*"},
+        // A plan that could not be computed has a length but no heading.
+        {"heading not computed", "KAAA", "AAV", 90, 0, "KAAA/AAV - 90/---*", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +146,7 @@ TEST(FlightPlanPresenter, ScaleAndLegLabelText)
         SetLegIdent(to, c.to);
         to.nDist = c.dist;
         to.wCorrectedHdg = c.heading;
-        EXPECT_EQ(PlanLegLabel(from, to), c.text);
+        EXPECT_EQ(PlanLegLabel(from, to, c.figuresValid), c.text);
     }
 }
 
