@@ -225,7 +225,6 @@ TfrmKvxMain::~TfrmKvxMain()
     // The link thread posts to this window: it ends before anything goes,
     // and so do the opens still under way.
     StopSimLink();
-    FinishSimLinkOpenings();
     destroying_ = true;
     // A version download still running is stopped and joined first.
     getNewVer_.reset();

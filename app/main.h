@@ -535,13 +535,11 @@ public:
     // SimConnect when its host is set, else FSUIPC. The connection opens off
     // the window's thread; SimLinkOpened takes the result on it.
     void StartSimLink();
-    void SimLinkOpened(TSimLinkOpening* Opening);
+    void SimLinkOpened(uint64_t Id);
     // Ends and frees the running link thread, if any (also at shutdown), and
-    // drops an open still under way.
+    // aborts an open still under way: it ends at once, without waiting for
+    // the server or the host name's lookup.
     void StopSimLink();
-    // Waits for the opens still under way and frees what they made; before
-    // the window (and the panel the links post to) goes.
-    void FinishSimLinkOpenings();
     // True while a link's connection is being opened.
     bool SimLinkOpening() const { return FLinkOpening != nullptr; }
     // Tools > Connection > Simulator connection: the link's host and port.
@@ -798,10 +796,11 @@ private:
     // The running link threads, owned; at most one is set.
     TSimConnectThread* FSimConnectThread = nullptr;
     TIpcThread* FIpcThread = nullptr;
-    // Opens under way on threads of their own; FLinkOpening is the one the
-    // link command waits for (the others were dropped by switching off).
-    std::vector<std::shared_ptr<TSimLinkOpening>> FLinkOpenings;
-    TSimLinkOpening* FLinkOpening = nullptr;
+    // The open under way on a thread of its own, at most one, and how many
+    // were started (each report names its opening by that number). Shared
+    // only so that its type may stay incomplete here.
+    std::shared_ptr<TSimLinkOpening> FLinkOpening;
+    uint64_t FLinkOpenings = 0;
     // The simulator's clock as last posted (Valid while the FSUIPC link runs).
     TSimTime FSimTime;
     std::unique_ptr<TQueue> FQueue;

@@ -6,7 +6,7 @@
 // Monitor command that shows the in-flight panel, and the connection dialog.
 // Everything here runs on the user-interface thread, except the opening of
 // a link's connection, which may wait seconds for a silent server and runs
-// on a thread of its own.
+// on a thread of its own (one at a time, aborted when the link goes off).
 #include <QAction>
 #include <QMetaObject>
 
@@ -37,6 +37,7 @@
 // Open and fills the result; the window's thread reads them only after it
 // joined the opener.
 struct TSimLinkOpening {
+    uint64_t Id = 0;  // tells this opening's report from an earlier one's
     std::unique_ptr<TSimConnectThread> SimConnect;  // exactly one of the two
     std::unique_ptr<TIpcThread> Ipc;
     std::thread Opener;
@@ -44,10 +45,21 @@ struct TSimLinkOpening {
     uint32_t Code = 0;      // FSUIPC's result code
     std::string Error;      // why SimConnect did not open
 
+    // Any thread: the open under way gives up at once (its waits on the
+    // server and on the name lookup end), and fails.
+    void Abort()
+    {
+        if (SimConnect)
+            SimConnect->Terminate();
+        else if (Ipc)
+            Ipc->Terminate();
+    }
     ~TSimLinkOpening()
     {
-        if (Opener.joinable())
+        if (Opener.joinable()) {
+            Abort();
             Opener.join();
+        }
     }
 };
 
@@ -126,10 +138,14 @@ void TfrmKvxMain::StartSimLink()
         opening->Ipc = std::move(ipc);
     }
     // The window goes on painting while the server is tried: a silent one
-    // takes seconds to give up. The window joins the opener before it goes,
-    // so the queued report never outlives it.
+    // takes seconds to give up. Switching the link off or closing the
+    // window aborts the open and joins the opener, so at most one runs and
+    // its queued report never outlives the window (a report that finds
+    // another opening, or none, is dropped).
+    opening->Id = ++FLinkOpenings;
     TSimLinkOpening* o = opening.get();
-    o->Opener = std::thread([this, o] {
+    const uint64_t id = opening->Id;
+    o->Opener = std::thread([this, o, id] {
         if (o->SimConnect) {
             o->Opened = o->SimConnect->Open();
             if (!o->Opened)
@@ -138,24 +154,17 @@ void TfrmKvxMain::StartSimLink()
             o->Opened = o->Ipc->Open();
             o->Code = o->Ipc->ResultCode();
         }
-        QMetaObject::invokeMethod(this, [this, o] { SimLinkOpened(o); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, id] { SimLinkOpened(id); }, Qt::QueuedConnection);
     });
-    FLinkOpenings.push_back(std::move(opening));
-    FLinkOpening = o;
+    FLinkOpening = std::move(opening);
 }
 
-void TfrmKvxMain::SimLinkOpened(TSimLinkOpening* Opening)
+void TfrmKvxMain::SimLinkOpened(uint64_t Id)
 {
-    const auto it = std::find_if(FLinkOpenings.begin(), FLinkOpenings.end(),
-                                 [Opening](const auto& p) { return p.get() == Opening; });
-    if (it == FLinkOpenings.end())
-        return;
-    const std::shared_ptr<TSimLinkOpening> opening = *it;
-    FLinkOpenings.erase(it);
+    if (!FLinkOpening || FLinkOpening->Id != Id)
+        return;  // the link was switched off meanwhile: what it opened is gone
+    const std::shared_ptr<TSimLinkOpening> opening = std::move(FLinkOpening);
     opening->Opener.join();
-    if (Opening != FLinkOpening)
-        return;  // the link was switched off meanwhile: what it opened goes
-    FLinkOpening = nullptr;
 
     if (opening->Opened) {
         TFsThread* thread;
@@ -193,8 +202,9 @@ void TfrmKvxMain::SimLinkOpened(TSimLinkOpening* Opening)
 
 void TfrmKvxMain::StopSimLink()
 {
-    // An open under way finishes on its own; its result is then dropped.
-    FLinkOpening = nullptr;
+    // An open under way is aborted and its opener joined (it ends at once);
+    // what it opened goes with it.
+    FLinkOpening.reset();
     if (FSimConnectThread) {
         if (IpcForm && IpcForm->Thread() == FSimConnectThread)
             IpcForm->SetThread(nullptr);
@@ -231,13 +241,6 @@ void TfrmKvxMain::SimLinkLost()
     Action("ActionIpcLink")->setChecked(false);
     mnuIpcLinkClick();
     ShowMessageBox("The link to the simulator has ended\r(" + reason + ")", FAppTitle, MB_OK | MB_ICONERROR);
-}
-
-void TfrmKvxMain::FinishSimLinkOpenings()
-{
-    FLinkOpening = nullptr;
-    // Each joins its opener as it goes; the reports still queued find nothing.
-    FLinkOpenings.clear();
 }
 
 void TfrmKvxMain::ActionSimConnectionExecute()

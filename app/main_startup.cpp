@@ -168,7 +168,6 @@ int PlannerMain(int argc, char** argv, const TPlannerHooks& Hooks)
         // The link thread posts to the in-flight panel and the panel borrows
         // it: the link ends (and any open under way) before the panel goes.
         main->StopSimLink();
-        main->FinishSimLinkOpenings();
         // Reverse order of creation; the panels' threads end before the
         // window they post to goes.
         if (Hooks.DestroyInFlightPanel)

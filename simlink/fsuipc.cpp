@@ -317,18 +317,49 @@ private:
     void Failed(QWebSocket* s)
     {
         const bool reached = !s->peerAddress().isNull();
-        const bool tooBig = s->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
+        const TDrop drop = DropOf(s->closeCode(), s->closeReason());
         std::lock_guard l(mutex_);
         if (state_ == TState::Connecting) {
             openResult_ = reached ? FSUIPC_ERR_VERSION : FSUIPC_ERR_NOFS;
         } else if (state_ == TState::Open) {
-            dropCode_ = tooBig ? FSUIPC_ERR_DATA : FSUIPC_ERR_SENDMSG;
-            error_ = tooBig ? Format("The FSUIPC server sent a message larger than %d bytes or a frame larger than %d bytes",
-                                     {static_cast<int64_t>(kMaxAnswerBytes), static_cast<int64_t>(kMaxFrameBytes)})
-                            : std::string("The FSUIPC server closed the connection");
+            dropCode_ = drop.Code;
+            error_ = drop.Why;
         }
         state_ = TState::Closed;
         cv_.notify_all();
+    }
+
+    struct TDrop {
+        uint32_t Code;
+        std::string Why;
+    };
+    // Why the connection closed, from the code the close carries. The
+    // WebSocket layer closes the link's socket itself, with 1002, 1007 or
+    // 1009, when what the server sent breaks the protocol, is text that is
+    // not UTF-8, or is larger than the link takes; and with 1001 and a text
+    // of its own when a frame stays unfinished (5 s). A server closes with
+    // the first three only over what a client sent, which the link's frames
+    // (the layer's own, carrying UTF-8 JSON of bounded size) never give it
+    // reason to. Every other close is the server's.
+    static TDrop DropOf(QWebSocketProtocol::CloseCode Code, const QString& Reason)
+    {
+        switch (Code) {
+        case QWebSocketProtocol::CloseCodeTooMuchData:
+            return {FSUIPC_ERR_DATA,
+                    Format("The FSUIPC server sent a message larger than %d bytes or a frame larger than %d bytes",
+                           {static_cast<int64_t>(kMaxAnswerBytes), static_cast<int64_t>(kMaxFrameBytes)})};
+        case QWebSocketProtocol::CloseCodeWrongDatatype:
+            return {FSUIPC_ERR_DATA, "The FSUIPC server sent a text message that is not UTF-8"};
+        case QWebSocketProtocol::CloseCodeProtocolError:
+            return {FSUIPC_ERR_DATA, "The FSUIPC server sent a frame that breaks the WebSocket protocol"};
+        case QWebSocketProtocol::CloseCodeGoingAway:
+            if (Reason == QCoreApplication::translate("QWebSocketDataProcessor", "Timeout when reading data from socket."))
+                return {FSUIPC_ERR_SENDMSG, "The FSUIPC server stopped sending in the middle of a message"};
+            break;
+        default:
+            break;
+        }
+        return {FSUIPC_ERR_SENDMSG, "The FSUIPC server closed the connection"};
     }
 
     void Conclude(uint32_t Code)

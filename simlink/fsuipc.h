@@ -19,7 +19,8 @@
 // link's bounds (a message over 1 MiB or a frame over 128 KiB, more than 64
 // messages or 4 MiB sent before the link takes them, more than 1 MiB that
 // the link sends left untaken) loses the connection with code 13 and a
-// LastError text.
+// LastError text; so does one whose frames break the WebSocket protocol or
+// whose text is not UTF-8 (the link closes the connection over them).
 //
 // One client is used by one thread at a time (it may move from thread to
 // thread between calls: the socket lives on a thread of its own).
@@ -82,7 +83,9 @@ public:
     // Process (code 12); every later Open fails with code 2.
     void Abort();
     // Why the connection ended ("" while it is up or was closed by Close):
-    // the server closed it, broke a bound, or the link was stopped. Any thread.
+    // the server closed it, sent what the link closed it over (a broken
+    // frame or bound, text that is not UTF-8, a message left unfinished),
+    // or the link was stopped. Any thread.
     std::string LastError() const;
     // True while the connection is up (it may drop at any time).
     bool IsOpen() const;

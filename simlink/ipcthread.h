@@ -129,8 +129,14 @@ protected:
     void DoStart() override;
     void DoStop() override;
     void HandleMessage(const TThreadMsg& Msg) override;
-    // Ends the connection at once: an exchange under way returns.
-    void Interrupt() override { fsuipc_.Abort(); }
+    // Ends the connection at once: an exchange under way returns, and the
+    // sleep after it ends too, so a stopped link is gone within a turn's
+    // pump instead of a whole interval.
+    void Interrupt() override
+    {
+        fsuipc_.Abort();
+        WakeEvent.Set();
+    }
 
 private:
     void Poll();

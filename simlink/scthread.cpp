@@ -268,9 +268,13 @@ bool TSimConnectThread::Open()
     const std::string name = ClientName();
     bool opened = false;
     SC_HANDLE handle = nullptr;
+    // Open runs on a thread of the caller's; Terminate, from any other
+    // thread, ends a try under way at once, and the tries left.
+    const TSimConnectOpenWatch watch([this] { return Terminated(); });
     for (int attempt = 0; attempt < 5 && !opened && !Terminated(); ++attempt) {
         opened = binding_.SimConnect_Open(&handle, name.c_str(), nullptr, 1, nullptr, 0) == SC_S_OK;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (!Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     handle_ = opened ? handle : nullptr;
     if (!opened)
@@ -311,6 +315,8 @@ void TSimConnectThread::Interrupt()
     SimConnectAbortOpen();
     if (SC_HANDLE h = handle_)
         SimConnectAbort(h);
+    // The turn's sleep ends too: the link is gone at its next loop test.
+    WakeEvent.Set();
 }
 
 std::string TSimConnectThread::LinkError()

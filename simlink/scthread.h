@@ -63,7 +63,7 @@ public:
 
 protected:
     void DoStart() override;
-    // Ends the connection's waits, and an open under way, at once.
+    // Ends the connection's waits, an open under way and the turn's sleep at once.
     void Interrupt() override;
     void HandleMessage(const TThreadMsg& Msg) override;
 

@@ -6,12 +6,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +45,11 @@ std::atomic<int> timeoutMs{1000};
 std::atomic<uint64_t> openGeneration{0};
 // The longest a wait sleeps before it looks for an abort again.
 constexpr int kAbortSliceMs = 20;
+// What the open calls on this thread also give up for (TSimConnectOpenWatch).
+thread_local const std::function<bool()>* openWatch = nullptr;
+
+constexpr const char* kOpenAbandoned = "The SimConnect open call was abandoned";
+constexpr const char* kSimConnectStopped = "The SimConnect link was stopped";
 
 std::mutex& ConfigMutex()
 {
@@ -101,21 +110,136 @@ int WaitReady(int Fd, short Events, TClock::time_point Deadline, TAborted Aborte
     }
 }
 
-// A connected non-blocking socket, or -1 with the reason in Why.
-int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, uint64_t Generation, std::string& Why)
+// One name lookup on a thread of its own. getaddrinfo cannot be cut short,
+// so an open that gives up leaves the lookup behind: the thread shares this
+// record (with the lookup function it calls) and touches nothing else, and
+// whoever lets go of it last frees it with its addresses.
+struct TScLookup {
+    std::string Host, Port;
+    TSimConnectLookup Lookup;
+    std::mutex Mutex;
+    std::condition_variable Done;
+    // Set under Mutex with Rc and List, which never change afterwards: an
+    // open that saw it set reads them without the lock.
+    bool Finished = false;
+    int Rc = 0;
+    addrinfo* List = nullptr;
+
+    ~TScLookup()
+    {
+        if (List)
+            ::freeaddrinfo(List);
+    }
+};
+
+std::mutex& LookupMutex()
 {
+    static std::mutex m;
+    return m;
+}
+// Under LookupMutex: the lookup function, and the lookup last started. An
+// open of the same host and port while that one still runs waits for it
+// instead of starting another, so a name that never answers holds one
+// thread however often the link is tried.
+TSimConnectLookup& LookupFunction()
+{
+    static TSimConnectLookup f;
+    return f;
+}
+std::shared_ptr<TScLookup>& LastLookup()
+{
+    static std::shared_ptr<TScLookup> l;
+    return l;
+}
+
+std::shared_ptr<TScLookup> StartLookup(const std::string& Host, const std::string& Port)
+{
+    std::lock_guard l(LookupMutex());
+    std::shared_ptr<TScLookup>& last = LastLookup();
+    if (last && last->Host == Host && last->Port == Port) {
+        std::lock_guard d(last->Mutex);
+        if (!last->Finished)
+            return last;
+    }
+    auto lookup = std::make_shared<TScLookup>();
+    lookup->Host = Host;
+    lookup->Port = Port;
+    lookup->Lookup = LookupFunction();
+    if (!lookup->Lookup)
+        lookup->Lookup = [](const char* H, const char* P, const addrinfo* Hints, addrinfo** Out) {
+            return ::getaddrinfo(H, P, Hints, Out);
+        };
+    std::thread([lookup] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        const int rc = lookup->Lookup(lookup->Host.c_str(), lookup->Port.c_str(), &hints, &list);
+        std::lock_guard d(lookup->Mutex);
+        lookup->Rc = rc;
+        lookup->List = rc == 0 ? list : nullptr;
+        lookup->Finished = true;
+        lookup->Done.notify_all();
+    }).detach();
+    last = lookup;
+    return lookup;
+}
+
+// The addresses of Config's host, looked up within Deadline: a numeric
+// address at once, a name on a thread of its own that the open stops
+// waiting for when its time is up or it is abandoned. Null with the reason
+// in Why when there are none. The addresses live as long as the lookup.
+template <class TAborted>
+std::shared_ptr<TScLookup> Resolve(const TSimConnectConfig& Config, TClock::time_point Deadline, TAborted Aborted,
+                                   std::string& Why)
+{
+    const std::string port = std::to_string(Config.Port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string port = std::to_string(Config.Port);
-    if (int rc = ::getaddrinfo(Config.Host.c_str(), port.c_str(), &hints, &list); rc != 0) {
-        Why = Format("Cannot find the SimConnect server %s: %s", {Config.Host, ::gai_strerror(rc)});
-        return -1;
+    hints.ai_flags = AI_NUMERICHOST;
+    auto numeric = std::make_shared<TScLookup>();
+    if (::getaddrinfo(Config.Host.c_str(), port.c_str(), &hints, &numeric->List) == 0) {
+        numeric->Finished = true;
+        return numeric;
     }
+    std::shared_ptr<TScLookup> lookup;
+    try {
+        lookup = StartLookup(Config.Host, port);
+    } catch (const std::system_error&) {
+        Why = Format("Cannot find the SimConnect server %s: no thread for the name lookup", {Config.Host});
+        return nullptr;
+    }
+    std::unique_lock l(lookup->Mutex);
+    while (!lookup->Finished) {
+        if (Aborted()) {
+            Why = kOpenAbandoned;
+            return nullptr;
+        }
+        const int left = RemainingMs(Deadline);
+        if (left == 0) {
+            Why = Format("Cannot find the SimConnect server %s: the name lookup did not answer in time", {Config.Host});
+            return nullptr;
+        }
+        lookup->Done.wait_for(l, std::chrono::milliseconds(std::min(left, kAbortSliceMs)));
+    }
+    if (lookup->Rc != 0) {
+        Why = Format("Cannot find the SimConnect server %s: %s", {Config.Host, ::gai_strerror(lookup->Rc)});
+        return nullptr;
+    }
+    return lookup;
+}
+
+// A connected non-blocking socket, or -1 with the reason in Why.
+template <class TAborted>
+int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, TAborted Aborted, std::string& Why)
+{
+    const std::shared_ptr<TScLookup> lookup = Resolve(Config, Deadline, Aborted, Why);
+    if (!lookup)
+        return -1;
     Why = Format("Cannot connect to the SimConnect server %s:%d", {Config.Host, static_cast<int>(Config.Port)});
     int fd = -1;
-    for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+    for (const addrinfo* ai = lookup->List; ai && fd < 0; ai = ai->ai_next) {
         fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0)
             continue;
@@ -123,8 +247,7 @@ int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, uint64
         if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS) {
-                const int ready =
-                    WaitReady(fd, POLLOUT, Deadline, [&] { return openGeneration.load() != Generation; });
+                const int ready = WaitReady(fd, POLLOUT, Deadline, Aborted);
                 if (ready == 1) {
                     socklen_t len = sizeof err;
                     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -139,7 +262,6 @@ int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, uint64
             fd = -1;
         }
     }
-    ::freeaddrinfo(list);
     return fd;
 }
 
@@ -249,9 +371,6 @@ bool NextFrame(TScConnection& c, std::vector<uint8_t>& Frame, bool Open, bool An
     return true;
 }
 
-constexpr const char* kOpenAbandoned = "The SimConnect open call was abandoned";
-constexpr const char* kSimConnectStopped = "The SimConnect link was stopped";
-
 // ---- Entry points -----------------------------------------------------------
 
 HRESULT ScOpen(SC_HANDLE* Handle, const char* Name, HWND, DWORD, void*, DWORD ConfigIndex)
@@ -269,11 +388,16 @@ HRESULT ScOpen(SC_HANDLE* Handle, const char* Name, HWND, DWORD, void*, DWORD Co
         return SC_E_FAIL;
     }
     const uint64_t generation = openGeneration.load();
-    const auto abandoned = [generation] { return openGeneration.load() != generation; };
+    const std::function<bool()>* watch = openWatch;
+    const auto abandoned = [generation, watch] {
+        return openGeneration.load() != generation || (watch && (*watch)());
+    };
+    // The name lookup, the connect and the sending of the open call share
+    // one limit; the answer has a limit of its own.
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs.load());
     auto c = std::make_unique<TScConnection>();
     std::string why;
-    c->Fd = Connect(config, deadline, generation, why);
+    c->Fd = Connect(config, deadline, abandoned, why);
     if (c->Fd < 0) {
         SetOpenError(abandoned() ? std::string(kOpenAbandoned) : why);
         return SC_E_FAIL;
@@ -466,6 +590,23 @@ void SimConnectAbort(SC_HANDLE Handle)
 void SimConnectAbortOpen()
 {
     openGeneration.fetch_add(1);
+}
+
+TSimConnectOpenWatch::TSimConnectOpenWatch(std::function<bool()> Abandoned)
+    : abandoned_(std::move(Abandoned)), outer_(openWatch)
+{
+    openWatch = &abandoned_;
+}
+
+TSimConnectOpenWatch::~TSimConnectOpenWatch()
+{
+    openWatch = outer_;
+}
+
+void SetSimConnectLookup(TSimConnectLookup Lookup)
+{
+    std::lock_guard l(LookupMutex());
+    LookupFunction() = std::move(Lookup);
 }
 
 std::string SimConnectLastError(SC_HANDLE Handle)

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/winmsg.h"
@@ -75,8 +76,36 @@ void SimConnectAbort(SC_HANDLE Handle);
 // Makes every SimConnect_Open under way give up at once (any thread): it
 // fails with "The SimConnect open call was abandoned".
 void SimConnectAbortOpen();
+// While it lives, the SimConnect_Open calls of the thread that made it also
+// give up (as SimConnectAbortOpen makes them) once Abandoned holds; another
+// thread may make it hold at any time, also before the open call starts.
+// Every wait of the open (the name lookup, the connect, the answer) looks
+// at it at least every 20 ms.
+class TSimConnectOpenWatch {
+public:
+    explicit TSimConnectOpenWatch(std::function<bool()> Abandoned);
+    ~TSimConnectOpenWatch();
+    TSimConnectOpenWatch(const TSimConnectOpenWatch&) = delete;
+    TSimConnectOpenWatch& operator=(const TSimConnectOpenWatch&) = delete;
+
+private:
+    std::function<bool()> abandoned_;
+    const std::function<bool()>* outer_;
+};
 // Why the last open failed, or why an open connection broke ("" when neither).
 std::string SimConnectLastError(SC_HANDLE Handle = nullptr);
-// Milliseconds the connect and the open answer may take each; 1000 at first
-// (the open call is tried five times on the user-interface thread).
+// Milliseconds the name lookup with the connect, and the open answer, may
+// take each; 1000 at first (the link tries the open call five times).
 void SetSimConnectTimeout(int Ms);
+
+// The name lookup of the open call, with getaddrinfo's arguments and
+// result (the list is freed with freeaddrinfo); null puts getaddrinfo back.
+// A name that is no numeric address is looked up on a thread of its own,
+// which the open stops waiting for at its time limit or when abandoned; the
+// lookup then finishes in the background, holding its own copy of the
+// function. One lookup of a host and port runs at a time: an open that
+// comes while it runs waits for it.
+struct addrinfo;
+using TSimConnectLookup =
+    std::function<int(const char* Host, const char* Port, const addrinfo* Hints, addrinfo** Result)>;
+void SetSimConnectLookup(TSimConnectLookup Lookup);

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -380,6 +381,98 @@ TEST_F(MainSimLink, OpeningAgainstASilentServerKeepsTheWindowWorking)
         w.reset();  // joins the open under way
     }
     SetSimConnectTimeout(1000);
+}
+
+// Switching the link off, or closing the window, while the link still
+// connects ends the open at once, whatever the server or the name lookup
+// does, and a link switched on and off again and again runs one open at a
+// time. The window freed 300 ms after Link is gone within 100 ms: the open
+// under way would otherwise hold it for its own time limit (seconds).
+TEST_F(MainSimLink, LinkOffAndCloseStopAnOpenUnderWayAtOnce)
+{
+    // Takes the connection and never says a word: no WebSocket handshake, no
+    // answer to SimConnect's open call.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    std::vector<QPointer<QTcpSocket>> clients;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            ++accepted;
+            clients.emplace_back(s);  // the server owns the socket
+        }
+    });
+    const auto connectedClients = [&] {
+        return static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const QPointer<QTcpSocket>& s) {
+            return s && s->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+    // Completes the handshake, then answers no command.
+    TFsuipcScriptServer mute;
+    ASSERT_TRUE(mute.Start());
+    mute.SetMode(TFsuipcScriptServer::TMode::Silent);
+    THangingLookup lookup;
+
+    const uint16_t silentPort = silent.serverPort();
+    TfrmKvxMain* window = nullptr;
+    struct Case {
+        const char* name;
+        TSimLinkSettings settings;
+        // Whether the link has come to where it waits for the server.
+        std::function<bool(int AcceptedBefore)> waiting;
+        // How many opens hold the server (or the name lookup) now.
+        std::function<int()> holding;
+    };
+    const auto connected = [&](int Before) { return accepted > Before; };
+    const Case cases[] = {
+        {"FSUIPC, handshake never answered", {"127.0.0.1", silentPort, "", 5111}, connected, connectedClients},
+        {"FSUIPC, commands never answered", {"127.0.0.1", mute.Port(), "", 5111},
+         [&](int) { return window->IpcThread() != nullptr; }, [] { return 0; }},
+        {"SimConnect, open call never answered", {"127.0.0.1", silentPort, "127.0.0.1", silentPort}, connected,
+         connectedClients},
+        {"SimConnect, host name never looked up", {"127.0.0.1", silentPort, "sim.invalid", 5111},
+         [&](int) { return lookup.Calls() > 0; }, [&] { return lookup.Calls(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveSimLinkSettings(c.settings);
+        TScriptedMessageBoxes boxes;
+        auto w = Start(800, 600);
+        window = w.get();
+        QAction* link = w->Action("ActionIpcLink");
+
+        // On until the link waits for the server, then off, many times over:
+        // each off ends its open before it returns, and lets the server go.
+        qint64 slowestOff = 0;
+        for (int i = 0; i < 10; ++i) {
+            const int before = accepted;
+            link->trigger();
+            ASSERT_TRUE(link->isChecked());
+            ASSERT_TRUE(WaitUntil([&] { return c.waiting(before); }));
+            QElapsedTimer t;
+            t.start();
+            link->trigger();
+            slowestOff = std::max(slowestOff, t.elapsed());
+            EXPECT_FALSE(w->SimLinkOpening());
+            EXPECT_EQ(w->IpcThread(), nullptr);
+            EXPECT_EQ(w->SimConnectThread(), nullptr);
+        }
+        EXPECT_LT(slowestOff, 100) << "Link off waited for the open";
+        EXPECT_TRUE(WaitUntil([&] { return c.holding() <= 1; }, 500)) << c.holding() << " opens still hold on";
+
+        // On, and the window freed 300 ms later, with the link still waiting.
+        const int before = accepted;
+        link->trigger();
+        ASSERT_TRUE(WaitUntil([&] { return c.waiting(before); }));
+        EXPECT_FALSE(WaitUntil([&] { return !link->isChecked() || boxes.Count() > 0; }, 300));
+        EXPECT_LE(c.holding(), 1);
+        QElapsedTimer t;
+        t.start();
+        w.reset();
+        EXPECT_LT(t.elapsed(), 100) << "closing waited for the open";
+        EXPECT_EQ(boxes.Count(), 0u);
+        window = nullptr;
+    }
 }
 
 // The SimConnect link, preferred when its host is named: refused with its

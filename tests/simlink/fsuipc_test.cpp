@@ -10,6 +10,7 @@
 #include <mutex>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -494,5 +495,96 @@ TEST(FsuipcFlood, AFloodingServerLosesTheLinkAndTheMemoryStaysBounded)
         t.start();
         client.Close();
         EXPECT_LT(t.elapsed(), 1000) << "closing waited for the flood";
+    }
+}
+
+// A close the link's own socket makes over what the server sent says what
+// the server sent, with code 13 for data the link cannot take; a close the
+// server makes says the server closed (code 12). The rows run side by side:
+// the unfinished message takes the WebSocket layer 5 s to give up on.
+TEST(FsuipcClose, TheReasonTellsWhatTheServerDid)
+{
+    // Accepts, waits for the client's read, and answers it with Answer.
+    const auto answerWith = [](std::vector<uint8_t> Answer, bool HangUp = false) -> TRawPeer::TScript {
+        return [Answer, HangUp](TRawPeer::TConn& c) {
+            if (!WsAccept(c, "fsuipc", 5000))
+                return;
+            uint8_t head = 0;
+            std::vector<uint8_t> payload;
+            while (!c.Done() && !(WsReadFrame(c, head, payload, 50) &&
+                                  std::string(payload.begin(), payload.end()).find("offsets.read") != std::string::npos)) {
+            }
+            if (HangUp)
+                return;
+            c.Send(Answer);
+            while (!c.Done())
+                c.Drain(1 << 16), c.Pause(10);
+        };
+    };
+    const auto closeFrame = [](uint16_t Code, const std::string& Reason) {
+        return WsFrame(kWsClose, std::string{static_cast<char>(Code >> 8), static_cast<char>(Code & 0xFF)} + Reason);
+    };
+    // A text frame that says it holds 100 bytes, and 10 of them.
+    std::vector<uint8_t> unfinished{0x81, 100};
+    unfinished.insert(unfinished.end(), 10, '{');
+    // A text frame's head announcing 1 MiB, beyond the 128 KiB a frame may hold.
+    const std::vector<uint8_t> hugeFrame{0x81, 127, 0, 0, 0, 0, 0, 0x10, 0, 0};
+    const char* const broken = "The FSUIPC server sent a frame that breaks the WebSocket protocol";
+    const char* const closed = "The FSUIPC server closed the connection";
+    struct Case {
+        const char* name;
+        TRawPeer::TScript script;
+        uint32_t code;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"text that is not UTF-8", answerWith(WsFrame(kWsText, "{\"command\":\"offsets.read\",\"name\":\"\xC3\x28\"}")),
+         FSUIPC_ERR_DATA, "The FSUIPC server sent a text message that is not UTF-8"},
+        {"a reserved bit set", answerWith(WsFrame(0x40 | kWsText, "{}")), FSUIPC_ERR_DATA, broken},
+        {"a continuation of nothing", answerWith(WsFrame(0x0, "{}")), FSUIPC_ERR_DATA, broken},
+        {"a reserved opcode", answerWith(WsFrame(0x3, "{}")), FSUIPC_ERR_DATA, broken},
+        {"a frame beyond the link's bound", answerWith(hugeFrame), FSUIPC_ERR_DATA,
+         "The FSUIPC server sent a message larger than 1048576 bytes or a frame larger than 131072 bytes"},
+        {"a message left unfinished", answerWith(unfinished), FSUIPC_ERR_SENDMSG,
+         "The FSUIPC server stopped sending in the middle of a message"},
+        {"the server's close: data it does not take", answerWith(closeFrame(1003, "")), FSUIPC_ERR_SENDMSG, closed},
+        {"the server's close: going away", answerWith(closeFrame(1001, "bye")), FSUIPC_ERR_SENDMSG, closed},
+        {"the server hangs up", answerWith({}, true), FSUIPC_ERR_SENDMSG, closed},
+    };
+    struct Outcome {
+        bool opened = false, processed = true;
+        uint32_t code = 0;
+        std::string why;
+    };
+    std::vector<Outcome> outcomes(std::size(cases));
+    std::vector<std::unique_ptr<TRawPeer>> peers;
+    std::vector<std::thread> clients;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        peers.push_back(std::make_unique<TRawPeer>());
+        ASSERT_TRUE(peers.back()->Start(cases[i].script));
+        clients.emplace_back([&, i, port = peers.back()->Port()] {
+            TFsuipcClient client;
+            client.SetServer("127.0.0.1", port);
+            client.SetTimeout(15000);  // beyond the 5 s an unfinished message is given
+            Outcome& o = outcomes[i];
+            o.opened = client.Open();
+            if (!o.opened)
+                return;
+            uint16_t word = 0;
+            client.Read(0x0330, 2, &word);
+            o.processed = client.Process();
+            o.code = client.Result();
+            o.why = client.LastError();
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Outcome& o = outcomes[i];
+        ASSERT_TRUE(o.opened);
+        EXPECT_FALSE(o.processed);
+        EXPECT_EQ(o.code, cases[i].code);
+        EXPECT_EQ(o.why, cases[i].why);
     }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -734,5 +735,46 @@ TEST(SimConnectStop, EndsAnOpenUnderWayAtOnceWhateverTheServerDoes)
         EXPECT_EQ(peer.Clients(), 1) << "no further tries after the stop";
         link.WaitFor();
         link.Close();
+    }
+}
+
+// A host name whose lookup never answers costs each try of the open no more
+// than the open's time limit and holds one lookup however often it is
+// tried; a stop from another thread ends the open at once.
+TEST(SimConnectStop, AHostNameNeverLookedUpCostsTheOpenItsLimitOnly)
+{
+    TSimConnectHost host("sim.invalid", 5111);
+    TSimConnectTimeout timeout(100);  // each try of five
+    struct Case {
+        const char* name;
+        bool stop;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"left to its limit", false,
+         "Cannot find the SimConnect server sim.invalid: the name lookup did not answer in time"},
+        {"stopped while it waits", true, "The SimConnect open call was abandoned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<THangingLookup> lookup(std::in_place);
+        TSimConnectThread link(true);
+        std::atomic<bool> opened{true}, done{false};
+        std::thread opener([&] {
+            opened = link.Open();
+            done = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return lookup->Calls() > 0; }));
+        if (c.stop)
+            link.Terminate();
+        const bool ended = WaitUntil([&] { return done.load(); }, c.stop ? 2000 : 5000);
+        EXPECT_TRUE(ended) << "the open waited for the lookup";
+        if (!ended)
+            lookup.reset();  // lets the lookup answer, so the opener can be joined
+        opener.join();
+        ASSERT_TRUE(lookup);
+        EXPECT_FALSE(opened.load());
+        EXPECT_EQ(SimConnectLastError(), c.error);
+        EXPECT_EQ(lookup->Calls(), 1);
     }
 }

@@ -5,14 +5,17 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
 #include <thread>
 #include <vector>
 
 #include "platform/winmsg.h"
+#include "simlink/simconnect.h"
 #include "simlink/simrecords.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -119,3 +122,45 @@ inline uint16_t ClosedPort()
     s.close();
     return port;
 }
+
+// The SimConnect open's name lookup replaced, while this lives, by one that
+// never answers until this goes (then: no such name), as a resolver whose
+// server is silent behaves.
+class THangingLookup {
+public:
+    THangingLookup() : gate_(std::make_shared<TGate>())
+    {
+        SetSimConnectLookup([gate = gate_](const char*, const char*, const addrinfo*, addrinfo**) {
+            std::unique_lock l(gate->Mutex);
+            ++gate->Calls;
+            gate->Released.wait(l, [&] { return gate->Open; });
+            return EAI_NONAME;
+        });
+    }
+    ~THangingLookup()
+    {
+        SetSimConnectLookup(nullptr);
+        std::lock_guard l(gate_->Mutex);
+        gate_->Open = true;
+        gate_->Released.notify_all();
+    }
+    THangingLookup(const THangingLookup&) = delete;
+    THangingLookup& operator=(const THangingLookup&) = delete;
+
+    // How many lookups have started.
+    int Calls() const
+    {
+        std::lock_guard l(gate_->Mutex);
+        return gate_->Calls;
+    }
+
+private:
+    // Shared with the lookups, which may outlive this.
+    struct TGate {
+        std::mutex Mutex;
+        std::condition_variable Released;
+        bool Open = false;
+        int Calls = 0;
+    };
+    std::shared_ptr<TGate> gate_;
+};

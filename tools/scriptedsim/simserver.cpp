@@ -2,7 +2,7 @@
 // aircraft over the FSUIPC WebSocket interface and SimConnect's network
 // protocol, so the planner's link can be tried without a simulator:
 //
-//   simserver [--fsuipc-port N] [--simconnect-port N] [--any-address]
+//   simserver [--fsuipc-port N] [--simconnect-port N] [--any-address] [--help]
 //
 // Defaults: FSUIPC on 2048 (ws://localhost:2048/fsuipc/), SimConnect on
 // 5111, both on 127.0.0.1 only unless --any-address. The aircraft flies a
@@ -11,30 +11,24 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fsuipcserver.h"
 #include "scserver.h"
+#include "simserverargs.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    uint16_t fsuipcPort = 2048, simConnectPort = 5111;
-    QHostAddress address = QHostAddress::LocalHost;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--fsuipc-port" && i + 1 < argc) {
-            fsuipcPort = static_cast<uint16_t>(std::stoi(argv[++i]));
-        } else if (a == "--simconnect-port" && i + 1 < argc) {
-            simConnectPort = static_cast<uint16_t>(std::stoi(argv[++i]));
-        } else if (a == "--any-address") {
-            address = QHostAddress::Any;
-        } else {
-            std::fprintf(stderr, "usage: simserver [--fsuipc-port N] [--simconnect-port N] [--any-address]\n");
-            return 2;
-        }
+    const TSimServerCommand command = ParseSimServerArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (!command.Serve) {
+        std::fputs(command.Out.c_str(), stdout);
+        std::fputs(command.Err.c_str(), stderr);
+        return command.ExitCode;
     }
+    QCoreApplication app(argc, argv);
+    const uint16_t fsuipcPort = command.Args.FsuipcPort, simConnectPort = command.Args.SimConnectPort;
+    const QHostAddress address = command.Args.AnyAddress ? QHostAddress::Any : QHostAddress::LocalHost;
 
     TMovingAircraft aircraft;
     TFsuipcScriptServer fsuipc;
