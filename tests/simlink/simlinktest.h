@@ -11,10 +11,12 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/winmsg.h"
+#include "simlink/hostlookup.h"
 #include "simlink/simconnect.h"
 #include "simlink/simrecords.h"
 
@@ -123,23 +125,23 @@ inline uint16_t ClosedPort()
     return port;
 }
 
-// The SimConnect open's name lookup replaced, while this lives, by one that
-// never answers until this goes (then: no such name), as a resolver whose
-// server is silent behaves.
+// Both links' name lookup replaced, while this lives, by one that never
+// answers until this goes (then: no such name), as a resolver whose server
+// is silent behaves.
 class THangingLookup {
 public:
     THangingLookup() : gate_(std::make_shared<TGate>())
     {
-        SetSimConnectLookup([gate = gate_](const char*, const char*, const addrinfo*, addrinfo**) {
+        SetSimLinkLookup([gate = gate_](const char* Host, const char*, const addrinfo*, addrinfo**) {
             std::unique_lock l(gate->Mutex);
-            ++gate->Calls;
+            gate->Hosts.emplace_back(Host);
             gate->Released.wait(l, [&] { return gate->Open; });
             return EAI_NONAME;
         });
     }
     ~THangingLookup()
     {
-        SetSimConnectLookup(nullptr);
+        SetSimLinkLookup(nullptr);
         std::lock_guard l(gate_->Mutex);
         gate_->Open = true;
         gate_->Released.notify_all();
@@ -147,11 +149,12 @@ public:
     THangingLookup(const THangingLookup&) = delete;
     THangingLookup& operator=(const THangingLookup&) = delete;
 
-    // How many lookups have started.
-    int Calls() const
+    // How many lookups have started (of Host only, when given).
+    int Calls(const char* Host = nullptr) const
     {
         std::lock_guard l(gate_->Mutex);
-        return gate_->Calls;
+        return static_cast<int>(std::count_if(gate_->Hosts.begin(), gate_->Hosts.end(),
+                                              [&](const std::string& h) { return !Host || h == Host; }));
     }
 
 private:
@@ -160,7 +163,7 @@ private:
         std::mutex Mutex;
         std::condition_variable Released;
         bool Open = false;
-        int Calls = 0;
+        std::vector<std::string> Hosts;
     };
     std::shared_ptr<TGate> gate_;
 };
