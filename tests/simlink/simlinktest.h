@@ -13,6 +13,7 @@
 #include <netdb.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/winmsg.h"
@@ -166,4 +167,42 @@ private:
         std::vector<std::string> Hosts;
     };
     std::shared_ptr<TGate> gate_;
+};
+
+// Both links' name lookup replaced, while this lives, by one that finds
+// each name of Names at its numeric addresses, in the order given, and no
+// other name.
+class TMappedLookup {
+public:
+    using TNames = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    explicit TMappedLookup(TNames Names)
+    {
+        SetSimLinkLookup([Names = std::move(Names)](const char* Host, const char* Port, const addrinfo* Hints,
+                                                    addrinfo** Result) {
+            for (const auto& [name, addresses] : Names) {
+                if (name != Host)
+                    continue;
+                // One list out of each address's own: freeaddrinfo frees a
+                // list node by node.
+                addrinfo numeric = *Hints;
+                numeric.ai_flags |= AI_NUMERICHOST;
+                addrinfo** tail = Result;
+                *Result = nullptr;
+                for (const std::string& a : addresses) {
+                    if (const int rc = ::getaddrinfo(a.c_str(), Port, &numeric, tail); rc != 0) {
+                        ::freeaddrinfo(*Result);
+                        *Result = nullptr;
+                        return rc;
+                    }
+                    while (*tail)
+                        tail = &(*tail)->ai_next;
+                }
+                return 0;
+            }
+            return EAI_NONAME;
+        });
+    }
+    ~TMappedLookup() { SetSimLinkLookup(nullptr); }
+    TMappedLookup(const TMappedLookup&) = delete;
+    TMappedLookup& operator=(const TMappedLookup&) = delete;
 };
