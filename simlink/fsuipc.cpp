@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -17,8 +18,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <netdb.h>
 
 #include "platform/numbers.h"
+#include "simlink/hostlookup.h"
 
 namespace {
 
@@ -263,9 +266,10 @@ private:
             if (s != socket_)
                 return;
             // The error, when there is one, tells more: let it come first.
-            QTimer::singleShot(0, ctx_, [this, s] {
-                if (s == socket_)
-                    Failed(s);
+            // The socket may be gone by then, and another in its place.
+            QTimer::singleShot(0, ctx_, [this, p = QPointer<QWebSocket>(s)] {
+                if (p && p == socket_)
+                    Failed(p);
             });
         });
         QObject::connect(s, &QWebSocket::textMessageReceived, ctx_, [this, s](const QString& text) {
@@ -321,6 +325,18 @@ private:
         std::lock_guard l(mutex_);
         if (state_ == TState::Connecting) {
             openResult_ = reached ? FSUIPC_ERR_VERSION : FSUIPC_ERR_NOFS;
+            // The open may go on at once with the host's next address on
+            // this link: what this socket signals from now on (a failure
+            // comes as more than one signal) must not end that one.
+            socket_ = nullptr;
+            tcp_ = nullptr;
+            QMetaObject::invokeMethod(
+                ctx_,
+                [s] {
+                    s->abort();
+                    s->deleteLater();
+                },
+                Qt::QueuedConnection);
         } else if (state_ == TState::Open) {
             dropCode_ = drop.Code;
             error_ = drop.Why;
@@ -473,12 +489,37 @@ bool TFsuipcClient::Open(uint32_t)
         link = link_.get();
         lastError_.clear();
     }
-    QUrl url;
-    url.setScheme(QStringLiteral("ws"));
-    url.setHost(QString::fromStdString(host_));
-    url.setPort(port_);
-    url.setPath(QStringLiteral("/fsuipc/"));
-    result_ = url.isValid() && !host_.empty() ? link->Open(url, timeoutMs_) : FSUIPC_ERR_NOFS;
+    // The name is looked up here, within the open's limit and given up
+    // when the link is stopped (hostlookup.h), and the socket goes to the
+    // numeric address: a lookup left to the socket would run on a thread
+    // the program waits for as it ends.
+    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs_);
+    const THostLookupResult found =
+        host_.empty() ? THostLookupResult{}
+                      : LookUpHost(host_, port_, deadline, [this] {
+                            std::lock_guard l(linkMutex_);
+                            return aborted_;
+                        });
+    // Each address in turn, as getaddrinfo ordered them, until one is
+    // reached: a server that answered, or did not in time, has the last word.
+    result_ = FSUIPC_ERR_NOFS;
+    std::vector<QHostAddress> tried;
+    for (const addrinfo* ai = found.Addresses.get(); ai && result_ == FSUIPC_ERR_NOFS; ai = ai->ai_next) {
+        const QHostAddress address(ai->ai_addr);
+        if (address.isNull() || std::find(tried.begin(), tried.end(), address) != tried.end())
+            continue;
+        tried.push_back(address);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        if (left <= 0)
+            break;
+        QUrl url;
+        url.setScheme(QStringLiteral("ws"));
+        url.setHost(address.toString());  // QUrl puts an IPv6 address in brackets
+        url.setPort(port_);
+        url.setPath(QStringLiteral("/fsuipc/"));
+        if (url.isValid())
+            result_ = link->Open(url, static_cast<int>(left));
+    }
     return result_ == FSUIPC_ERR_OK;
 }
 

@@ -1,7 +1,9 @@
 // TFsuipcClient: the simulator's offsets over the FSUIPC WebSocket interface
-// (ws://HOST:PORT/fsuipc/, subprotocol "fsuipc"), behind the five operations
-// the link is written against: open, queue a read, queue a write, process,
-// close. Every operation leaves a result code with the classic texts.
+// (ws://ADDRESS:PORT/fsuipc/, subprotocol "fsuipc", where ADDRESS is the
+// host's numeric address, an IPv6 one in brackets), behind the five
+// operations the link is written against: open, queue a read, queue a
+// write, process, close. Every operation leaves a result code with the
+// classic texts.
 //
 // Process sends the queued requests as one exchange: the writes go to the
 // one write group, the reads are one declared group, and the exchange ends
@@ -71,15 +73,19 @@ public:
 
     // Taken at the next Open.
     void SetServer(const std::string& Host, uint16_t Port);
-    // Milliseconds the handshake and each exchange may take; 2000 at first.
+    // Milliseconds the open (the host name's lookup with the handshake) and
+    // each exchange may take; 2000 at first.
     void SetTimeout(int Ms) { timeoutMs_ = Ms; }
 
-    // Connects (RequestedSim 0 = any simulator; the interface serves one).
+    // Connects (RequestedSim 0 = any simulator; the interface serves one):
+    // looks the host up (hostlookup.h) and tries its addresses in turn until
+    // one is reached. A host that cannot be found is code 2.
     bool Open(uint32_t RequestedSim = 0);
     // Ends the connection without waiting for the socket's thread.
     void Close();
     // Ends the link for good, from any thread and without waiting, also
-    // while another thread waits in Open (which then fails with code 2) or
+    // while another thread waits in Open, its name lookup included (Open
+    // then fails with code 2), or
     // Process (code 12); every later Open fails with code 2.
     void Abort();
     // Why the connection ended ("" while it is up or was closed by Close):

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,12 +13,11 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/numbers.h"
+#include "simlink/hostlookup.h"
 #include "simlink/linksettings.h"
 #include "simlink/simconnectwire.h"
 
@@ -110,136 +108,40 @@ int WaitReady(int Fd, short Events, TClock::time_point Deadline, TAborted Aborte
     }
 }
 
-// One name lookup on a thread of its own. getaddrinfo cannot be cut short,
-// so an open that gives up leaves the lookup behind: the thread shares this
-// record (with the lookup function it calls) and touches nothing else, and
-// whoever lets go of it last frees it with its addresses.
-struct TScLookup {
-    std::string Host, Port;
-    TSimConnectLookup Lookup;
-    std::mutex Mutex;
-    std::condition_variable Done;
-    // Set under Mutex with Rc and List, which never change afterwards: an
-    // open that saw it set reads them without the lock.
-    bool Finished = false;
-    int Rc = 0;
-    addrinfo* List = nullptr;
-
-    ~TScLookup()
-    {
-        if (List)
-            ::freeaddrinfo(List);
-    }
-};
-
-std::mutex& LookupMutex()
-{
-    static std::mutex m;
-    return m;
-}
-// Under LookupMutex: the lookup function, and the lookup last started. An
-// open of the same host and port while that one still runs waits for it
-// instead of starting another, so a name that never answers holds one
-// thread however often the link is tried.
-TSimConnectLookup& LookupFunction()
-{
-    static TSimConnectLookup f;
-    return f;
-}
-std::shared_ptr<TScLookup>& LastLookup()
-{
-    static std::shared_ptr<TScLookup> l;
-    return l;
-}
-
-std::shared_ptr<TScLookup> StartLookup(const std::string& Host, const std::string& Port)
-{
-    std::lock_guard l(LookupMutex());
-    std::shared_ptr<TScLookup>& last = LastLookup();
-    if (last && last->Host == Host && last->Port == Port) {
-        std::lock_guard d(last->Mutex);
-        if (!last->Finished)
-            return last;
-    }
-    auto lookup = std::make_shared<TScLookup>();
-    lookup->Host = Host;
-    lookup->Port = Port;
-    lookup->Lookup = LookupFunction();
-    if (!lookup->Lookup)
-        lookup->Lookup = [](const char* H, const char* P, const addrinfo* Hints, addrinfo** Out) {
-            return ::getaddrinfo(H, P, Hints, Out);
-        };
-    std::thread([lookup] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* list = nullptr;
-        const int rc = lookup->Lookup(lookup->Host.c_str(), lookup->Port.c_str(), &hints, &list);
-        std::lock_guard d(lookup->Mutex);
-        lookup->Rc = rc;
-        lookup->List = rc == 0 ? list : nullptr;
-        lookup->Finished = true;
-        lookup->Done.notify_all();
-    }).detach();
-    last = lookup;
-    return lookup;
-}
-
-// The addresses of Config's host, looked up within Deadline: a numeric
-// address at once, a name on a thread of its own that the open stops
-// waiting for when its time is up or it is abandoned. Null with the reason
-// in Why when there are none. The addresses live as long as the lookup.
+// The addresses of Config's host, looked up within Deadline (hostlookup.h).
+// Null with the reason in Why when there are none.
 template <class TAborted>
-std::shared_ptr<TScLookup> Resolve(const TSimConnectConfig& Config, TClock::time_point Deadline, TAborted Aborted,
-                                   std::string& Why)
+std::shared_ptr<const addrinfo> Resolve(const TSimConnectConfig& Config, TClock::time_point Deadline,
+                                        TAborted Aborted, std::string& Why)
 {
-    const std::string port = std::to_string(Config.Port);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST;
-    auto numeric = std::make_shared<TScLookup>();
-    if (::getaddrinfo(Config.Host.c_str(), port.c_str(), &hints, &numeric->List) == 0) {
-        numeric->Finished = true;
-        return numeric;
-    }
-    std::shared_ptr<TScLookup> lookup;
-    try {
-        lookup = StartLookup(Config.Host, port);
-    } catch (const std::system_error&) {
+    using TOutcome = THostLookupResult::TOutcome;
+    const THostLookupResult found = LookUpHost(Config.Host, Config.Port, Deadline, [&] { return Aborted(); });
+    switch (found.Outcome) {
+    case TOutcome::Found: return found.Addresses;
+    case TOutcome::Abandoned: Why = kOpenAbandoned; break;
+    case TOutcome::TimedOut:
+        Why = Format("Cannot find the SimConnect server %s: the name lookup did not answer in time", {Config.Host});
+        break;
+    case TOutcome::NoThread:
         Why = Format("Cannot find the SimConnect server %s: no thread for the name lookup", {Config.Host});
-        return nullptr;
+        break;
+    case TOutcome::Failed:
+        Why = Format("Cannot find the SimConnect server %s: %s", {Config.Host, ::gai_strerror(found.Error)});
+        break;
     }
-    std::unique_lock l(lookup->Mutex);
-    while (!lookup->Finished) {
-        if (Aborted()) {
-            Why = kOpenAbandoned;
-            return nullptr;
-        }
-        const int left = RemainingMs(Deadline);
-        if (left == 0) {
-            Why = Format("Cannot find the SimConnect server %s: the name lookup did not answer in time", {Config.Host});
-            return nullptr;
-        }
-        lookup->Done.wait_for(l, std::chrono::milliseconds(std::min(left, kAbortSliceMs)));
-    }
-    if (lookup->Rc != 0) {
-        Why = Format("Cannot find the SimConnect server %s: %s", {Config.Host, ::gai_strerror(lookup->Rc)});
-        return nullptr;
-    }
-    return lookup;
+    return nullptr;
 }
 
 // A connected non-blocking socket, or -1 with the reason in Why.
 template <class TAborted>
 int Connect(const TSimConnectConfig& Config, TClock::time_point Deadline, TAborted Aborted, std::string& Why)
 {
-    const std::shared_ptr<TScLookup> lookup = Resolve(Config, Deadline, Aborted, Why);
-    if (!lookup)
+    const std::shared_ptr<const addrinfo> addresses = Resolve(Config, Deadline, Aborted, Why);
+    if (!addresses)
         return -1;
     Why = Format("Cannot connect to the SimConnect server %s:%d", {Config.Host, static_cast<int>(Config.Port)});
     int fd = -1;
-    for (const addrinfo* ai = lookup->List; ai && fd < 0; ai = ai->ai_next) {
+    for (const addrinfo* ai = addresses.get(); ai && fd < 0; ai = ai->ai_next) {
         fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0)
             continue;
@@ -601,12 +503,6 @@ TSimConnectOpenWatch::TSimConnectOpenWatch(std::function<bool()> Abandoned)
 TSimConnectOpenWatch::~TSimConnectOpenWatch()
 {
     openWatch = outer_;
-}
-
-void SetSimConnectLookup(TSimConnectLookup Lookup)
-{
-    std::lock_guard l(LookupMutex());
-    LookupFunction() = std::move(Lookup);
 }
 
 std::string SimConnectLastError(SC_HANDLE Handle)

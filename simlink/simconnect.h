@@ -97,15 +97,3 @@ std::string SimConnectLastError(SC_HANDLE Handle = nullptr);
 // Milliseconds the name lookup with the connect, and the open answer, may
 // take each; 1000 at first (the link tries the open call five times).
 void SetSimConnectTimeout(int Ms);
-
-// The name lookup of the open call, with getaddrinfo's arguments and
-// result (the list is freed with freeaddrinfo); null puts getaddrinfo back.
-// A name that is no numeric address is looked up on a thread of its own,
-// which the open stops waiting for at its time limit or when abandoned; the
-// lookup then finishes in the background, holding its own copy of the
-// function. One lookup of a host and port runs at a time: an open that
-// comes while it runs waits for it.
-struct addrinfo;
-using TSimConnectLookup =
-    std::function<int(const char* Host, const char* Port, const addrinfo* Hints, addrinfo** Result)>;
-void SetSimConnectLookup(TSimConnectLookup Lookup);

@@ -430,8 +430,10 @@ TEST_F(MainSimLink, LinkOffAndCloseStopAnOpenUnderWayAtOnce)
          [&](int) { return window->IpcThread() != nullptr; }, [] { return 0; }},
         {"SimConnect, open call never answered", {"127.0.0.1", silentPort, "127.0.0.1", silentPort}, connected,
          connectedClients},
+        {"FSUIPC, host name never looked up", {"fsuipc.invalid", 2048, "", 5111},
+         [&](int) { return lookup.Calls("fsuipc.invalid") > 0; }, [&] { return lookup.Calls("fsuipc.invalid"); }},
         {"SimConnect, host name never looked up", {"127.0.0.1", silentPort, "sim.invalid", 5111},
-         [&](int) { return lookup.Calls() > 0; }, [&] { return lookup.Calls(); }},
+         [&](int) { return lookup.Calls("sim.invalid") > 0; }, [&] { return lookup.Calls("sim.invalid"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,9 +6,11 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -284,6 +286,90 @@ TEST(FsuipcOpen, CodesReadAsTheirTexts)
     EXPECT_STREQ(FsuipcResultText(15), "Read or Write request cannot be added, memory for Process is full");
     EXPECT_STREQ(FsuipcResultText(16), "Unknown error");
     EXPECT_EQ(FsuipcConnectErrorText(2), "Cannot connect to Flight Simulator error #2\r(Cannot link to FSUIPC or WideClient)");
+}
+
+// A host name is looked up by the client and the socket goes to the
+// addresses found, in their order, until one is reached; a name that is not
+// found is code 2, as a server that is not there.
+TEST(FsuipcOpen, AHostNameConnectsToTheAddressesItsLookupFound)
+{
+    TFsuipcScriptServer v4;
+    ASSERT_TRUE(v4.Start());
+    TFsuipcScriptServer v6;
+    const bool haveV6 = v6.Start(0, {QStringLiteral("fsuipc")}, QHostAddress::LocalHostIPv6);
+    struct Case {
+        const char* name;
+        bool mapped;  // through the names below, else the system's lookup
+        std::string host;
+        uint16_t port;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"localhost, looked up by the system", false, "localhost", v4.Port(), FSUIPC_ERR_OK},
+        {"a name at an IPv6 address", true, "sim6.test", v6.Port(), FSUIPC_ERR_OK},
+        {"a name whose first address refuses", true, "sim.test", v4.Port(), FSUIPC_ERR_OK},
+        {"a name not found", true, "nosuch.test", v4.Port(), FSUIPC_ERR_NOFS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.host == "sim6.test" && !haveV6) {
+            ADD_FAILURE() << "no IPv6 loopback here to serve on";
+            continue;
+        }
+        std::optional<TMappedLookup> names;
+        if (c.mapped)
+            names.emplace(TMappedLookup::TNames{{"sim6.test", {"::1"}}, {"sim.test", {"::1", "127.0.0.1"}}});
+        TFsuipcClient client;
+        client.SetServer(c.host, c.port);
+        EXPECT_EQ(client.Open(), c.code == FSUIPC_ERR_OK);
+        EXPECT_EQ(client.Result(), c.code);
+        if (c.code != FSUIPC_ERR_OK)
+            continue;
+        uint16_t word = 0;
+        ASSERT_TRUE(client.Read(0x0330, 2, &word));
+        EXPECT_TRUE(client.Process()) << client.Result();
+    }
+}
+
+// A host name whose lookup never answers costs the open no more than its
+// time limit and holds one lookup however often the link is tried; Abort
+// from another thread ends the open at once.
+TEST(FsuipcStop, AHostNameNeverLookedUpCostsTheOpenItsLimitOnly)
+{
+    struct Case {
+        const char* name;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"left to its limit, twice", false},
+        {"stopped while it waits", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<THangingLookup> lookup(std::in_place);
+        TFsuipcClient client;
+        client.SetServer("fsuipc.invalid", 2048);
+        client.SetTimeout(c.stop ? 60000 : 100);
+        std::atomic<int> opens{0};
+        std::atomic<bool> done{false};
+        std::thread opener([&] {
+            for (int i = 0; i < (c.stop ? 1 : 2); ++i)
+                opens += client.Open();
+            done = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return lookup->Calls() > 0; }));
+        if (c.stop)
+            client.Abort();
+        const bool ended = WaitUntil([&] { return done.load(); }, c.stop ? 2000 : 5000);
+        EXPECT_TRUE(ended) << "the open waited for the lookup";
+        if (!ended)
+            lookup.reset();  // lets the lookup answer, so the opener can be joined
+        opener.join();
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(opens.load(), 0);
+        EXPECT_EQ(client.Result(), FSUIPC_ERR_NOFS);
+        EXPECT_EQ(lookup->Calls(), 1);
+    }
 }
 
 // ---- The wire as text, and servers that do not play fair --------------------

@@ -11,10 +11,13 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/winmsg.h"
+#include "simlink/hostlookup.h"
 #include "simlink/simconnect.h"
 #include "simlink/simrecords.h"
 
@@ -123,23 +126,23 @@ inline uint16_t ClosedPort()
     return port;
 }
 
-// The SimConnect open's name lookup replaced, while this lives, by one that
-// never answers until this goes (then: no such name), as a resolver whose
-// server is silent behaves.
+// Both links' name lookup replaced, while this lives, by one that never
+// answers until this goes (then: no such name), as a resolver whose server
+// is silent behaves.
 class THangingLookup {
 public:
     THangingLookup() : gate_(std::make_shared<TGate>())
     {
-        SetSimConnectLookup([gate = gate_](const char*, const char*, const addrinfo*, addrinfo**) {
+        SetSimLinkLookup([gate = gate_](const char* Host, const char*, const addrinfo*, addrinfo**) {
             std::unique_lock l(gate->Mutex);
-            ++gate->Calls;
+            gate->Hosts.emplace_back(Host);
             gate->Released.wait(l, [&] { return gate->Open; });
             return EAI_NONAME;
         });
     }
     ~THangingLookup()
     {
-        SetSimConnectLookup(nullptr);
+        SetSimLinkLookup(nullptr);
         std::lock_guard l(gate_->Mutex);
         gate_->Open = true;
         gate_->Released.notify_all();
@@ -147,11 +150,12 @@ public:
     THangingLookup(const THangingLookup&) = delete;
     THangingLookup& operator=(const THangingLookup&) = delete;
 
-    // How many lookups have started.
-    int Calls() const
+    // How many lookups have started (of Host only, when given).
+    int Calls(const char* Host = nullptr) const
     {
         std::lock_guard l(gate_->Mutex);
-        return gate_->Calls;
+        return static_cast<int>(std::count_if(gate_->Hosts.begin(), gate_->Hosts.end(),
+                                              [&](const std::string& h) { return !Host || h == Host; }));
     }
 
 private:
@@ -160,7 +164,45 @@ private:
         std::mutex Mutex;
         std::condition_variable Released;
         bool Open = false;
-        int Calls = 0;
+        std::vector<std::string> Hosts;
     };
     std::shared_ptr<TGate> gate_;
+};
+
+// Both links' name lookup replaced, while this lives, by one that finds
+// each name of Names at its numeric addresses, in the order given, and no
+// other name.
+class TMappedLookup {
+public:
+    using TNames = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    explicit TMappedLookup(TNames Names)
+    {
+        SetSimLinkLookup([Names = std::move(Names)](const char* Host, const char* Port, const addrinfo* Hints,
+                                                    addrinfo** Result) {
+            for (const auto& [name, addresses] : Names) {
+                if (name != Host)
+                    continue;
+                // One list out of each address's own: freeaddrinfo frees a
+                // list node by node.
+                addrinfo numeric = *Hints;
+                numeric.ai_flags |= AI_NUMERICHOST;
+                addrinfo** tail = Result;
+                *Result = nullptr;
+                for (const std::string& a : addresses) {
+                    if (const int rc = ::getaddrinfo(a.c_str(), Port, &numeric, tail); rc != 0) {
+                        ::freeaddrinfo(*Result);
+                        *Result = nullptr;
+                        return rc;
+                    }
+                    while (*tail)
+                        tail = &(*tail)->ai_next;
+                }
+                return 0;
+            }
+            return EAI_NONAME;
+        });
+    }
+    ~TMappedLookup() { SetSimLinkLookup(nullptr); }
+    TMappedLookup(const TMappedLookup&) = delete;
+    TMappedLookup& operator=(const TMappedLookup&) = delete;
 };
