@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test through CTest, then builds the
-# fuzz targets with clang and runs each for a fixed number of runs, and runs
-# the tests of threaded code under ThreadSanitizer.
+# Installs what is missing, builds the test configuration (optimised, with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test through
+# CTest, then builds the fuzz targets with clang and runs each for a fixed
+# number of runs, and runs the tests of threaded code under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,10 +21,15 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 
+# The tests run optimised (-O1): a fault that only optimised code shows, such
+# as a value read before it is set that the unoptimised stack happens to hold
+# steady, fails here as it would in the release build. -O1 costs about half
+# as much again to compile as -O0; -O2 costs more than twice as much.
 # Line tables only (-g1): the sanitizers' reports keep their file and line,
 # and the build takes a third less time.
 # The benchmarks are built where they run, in the release build (README).
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
   -DKVX_SANITIZE=ON -DKVX_BUILD_BENCH=OFF
 cmake --build build-test -j"$jobs"
 

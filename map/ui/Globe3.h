@@ -202,6 +202,10 @@ public:
     void SetKeptLayerTag(int32_t tag);
     // Renders that started from the kept base picture.
     int KeptPictureRenders() const { return keptRenders_; }
+    // Everything the base picture of that many leading layers depends on,
+    // as bytes: the same view gives the same bytes, whatever the memory the
+    // values pass through held before.
+    std::vector<uint8_t> KeptPictureKey(int count);
 
     // ---- printing (Qt's paint devices stand in for printer contexts)
     // Renders the map at the resolution of the painter's device into
@@ -305,8 +309,6 @@ private:
     void RenderPicture();
     // How many leading layers the base picture holds; 0 when it is not used.
     int KeptLayerCount() const;
-    // Everything the base picture of that many leading layers depends on.
-    std::vector<uint8_t> KeptPictureKey(int count);
 
     QScrollBar* hScrollBar_ = nullptr;
     QScrollBar* vScrollBar_ = nullptr;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -159,7 +160,21 @@ int TGlobe3::KeptLayerCount() const
 std::vector<uint8_t> TGlobe3::KeptPictureKey(int count)
 {
     TMemoryStream key;
-    const auto put = [&key](const auto& value) { key.WriteBuffer(&value, sizeof value); };
+    // A value goes in as its own bytes only where every byte is part of the
+    // value. A long double's object has six bytes past its 80 bits that
+    // nothing sets, and a struct may have padding: their bytes would differ
+    // between two keys of the same view, and the picture would be reused or
+    // drawn anew by chance. The scale factor goes in as its 10 bytes.
+    const auto put = [&key](const auto& value) {
+        static_assert(std::has_unique_object_representations_v<std::remove_cvref_t<decltype(value)>>,
+                      "put such a value in by its fields");
+        key.WriteBuffer(&value, sizeof value);
+    };
+    const auto putExtended = [&key](long double value) {
+        uint8_t bytes[10];
+        ExtendedToBytes(value, bytes);
+        key.WriteBuffer(bytes, sizeof bytes);
+    };
     TPrjModel* model = GetProjectionModel();
     const TGlobeCanvas& canvas = GetCanvas();
     put(model);
@@ -169,10 +184,11 @@ std::vector<uint8_t> TGlobe3::KeptPictureKey(int count)
     put(model->YOrigin);
     put(model->XAxisChanges);
     put(model->YAxisChanges);
-    put(model->ScaleFactor());
+    putExtended(model->ScaleFactor());
     for (int i = 0; i < 7; ++i)
         put(model->Parameter(i));
-    put(model->WorldLimits());
+    for (const int32_t limit : model->WorldLimits())
+        put(limit);
     put(model->MeridianSegments());
     put(model->ParallelSegments());
     put(canvas.Width());

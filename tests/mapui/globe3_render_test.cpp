@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/folders.h"
 
@@ -502,7 +504,49 @@ TGeoDataObject& FirstShape(TGlobe3& map, const std::string& layer)
     return *static_cast<TGeoDataObject*>(LayerNamed(map, layer).GetObject(0));
 }
 
+// Fills 64 KB of the stack below the caller with the byte: a call the
+// caller makes next finds it in every local it has not set. Outside the
+// address checker, which would keep the top of this frame for its red
+// zone and leave the next call's first locals as they were.
+[[gnu::noinline, gnu::no_sanitize("address")]] void DirtyStack(uint8_t byte)
+{
+    volatile uint8_t junk[64 * 1024];
+    for (volatile uint8_t& b : junk)
+        b = byte;
+}
+
 } // namespace
+
+// The key of a view is made of its values alone: made twice for the same
+// view over stacks holding different bytes, it is the same.
+TEST(Globe3KeptPicture, TheSameViewGivesTheSameKeyWhateverTheStackHeld)
+{
+    struct View {
+        const char* name;
+        std::function<void(TGlobe3&)> set;
+    };
+    const View views[] = {
+        {"as built", [](TGlobe3&) {}},
+        {"zoomed in", [](TGlobe3& m) { m.SetZoom(m.GetScaleFactor() * 1.25L); }},
+        {"Mercator, panned", [](TGlobe3& m) { m.SetProjection(gpMercator); m.ScrollBy(7 * D, 3 * D); }},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        auto map = MakeFlatWorld();
+        map->SetKeptLayerTag(BaseTag);
+        BuildKeptScene(*map);
+        view.set(*map);
+        // No call between the filling and the key's (not even the smart
+        // pointer's) may write where the key's values will pass.
+        TGlobe3* const plain = map.get();
+        DirtyStack(0x55);
+        const std::vector<uint8_t> first = plain->KeptPictureKey(2);
+        DirtyStack(0xAA);
+        const std::vector<uint8_t> second = plain->KeptPictureKey(2);
+        const auto differ = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+        EXPECT_TRUE(first == second) << "the keys differ from byte " << differ.first - first.begin();
+    }
+}
 
 // Every change the base picture depends on draws it anew: after each step
 // the map that keeps its base picture shows what a map drawing every layer
