@@ -350,23 +350,15 @@ TEST(FsuipcStop, AHostNameNeverLookedUpCostsTheOpenItsLimitOnly)
         TFsuipcClient client;
         client.SetServer("fsuipc.invalid", 2048);
         client.SetTimeout(c.stop ? 60000 : 100);
-        std::atomic<int> opens{0};
-        std::atomic<bool> done{false};
-        std::thread opener([&] {
+        int opens = 0;
+        const auto open = [&] {
             for (int i = 0; i < (c.stop ? 1 : 2); ++i)
                 opens += client.Open();
-            done = true;
-        });
-        ASSERT_TRUE(WaitUntil([&] { return lookup->Calls() > 0; }));
-        if (c.stop)
-            client.Abort();
-        const bool ended = WaitUntil([&] { return done.load(); }, c.stop ? 2000 : 5000);
-        EXPECT_TRUE(ended) << "the open waited for the lookup";
-        if (!ended)
-            lookup.reset();  // lets the lookup answer, so the opener can be joined
-        opener.join();
+        };
+        EXPECT_TRUE(OpenPastHangingLookup(lookup, open, c.stop ? [&] { client.Abort(); } : std::function<void()>()))
+            << "the open waited for the lookup";
         ASSERT_TRUE(lookup);
-        EXPECT_EQ(opens.load(), 0);
+        EXPECT_EQ(opens, 0);
         EXPECT_EQ(client.Result(), FSUIPC_ERR_NOFS);
         EXPECT_EQ(lookup->Calls(), 1);
     }
@@ -595,11 +587,7 @@ TEST(FsuipcClose, TheReasonTellsWhatTheServerDid)
         return [Answer, HangUp](TRawPeer::TConn& c) {
             if (!WsAccept(c, "fsuipc", 5000))
                 return;
-            uint8_t head = 0;
-            std::vector<uint8_t> payload;
-            while (!c.Done() && !(WsReadFrame(c, head, payload, 50) &&
-                                  std::string(payload.begin(), payload.end()).find("offsets.read") != std::string::npos)) {
-            }
+            WsReadUntil(c, "offsets.read");
             if (HangUp)
                 return;
             c.Send(Answer);

@@ -572,11 +572,7 @@ TEST(IpcLinkStop, EndsAtOnceWhateverTheServerDoes)
          [&](TRawPeer::TConn& c) {
              if (!WsAccept(c, "fsuipc", 5000))
                  return;
-             uint8_t head = 0;
-             std::vector<uint8_t> payload;
-             while (!c.Done() && !(WsReadFrame(c, head, payload, 50) &&
-                                   std::string(payload.begin(), payload.end()).find("offsets.read") != std::string::npos)) {
-             }
+             WsReadUntil(c, "offsets.read");
              trickle(c, WsFrame(kWsText, std::string(200, ' ')), ready);
          }},
     };

@@ -759,21 +759,12 @@ TEST(SimConnectStop, AHostNameNeverLookedUpCostsTheOpenItsLimitOnly)
         SCOPED_TRACE(c.name);
         std::optional<THangingLookup> lookup(std::in_place);
         TSimConnectThread link(true);
-        std::atomic<bool> opened{true}, done{false};
-        std::thread opener([&] {
-            opened = link.Open();
-            done = true;
-        });
-        ASSERT_TRUE(WaitUntil([&] { return lookup->Calls() > 0; }));
-        if (c.stop)
-            link.Terminate();
-        const bool ended = WaitUntil([&] { return done.load(); }, c.stop ? 2000 : 5000);
-        EXPECT_TRUE(ended) << "the open waited for the lookup";
-        if (!ended)
-            lookup.reset();  // lets the lookup answer, so the opener can be joined
-        opener.join();
+        bool opened = true;
+        EXPECT_TRUE(OpenPastHangingLookup(
+            lookup, [&] { opened = link.Open(); }, c.stop ? [&] { link.Terminate(); } : std::function<void()>()))
+            << "the open waited for the lookup";
         ASSERT_TRUE(lookup);
-        EXPECT_FALSE(opened.load());
+        EXPECT_FALSE(opened);
         EXPECT_EQ(SimConnectLastError(), c.error);
         EXPECT_EQ(lookup->Calls(), 1);
     }

@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -168,6 +170,31 @@ private:
     };
     std::shared_ptr<TGate> gate_;
 };
+
+// Runs Open on a thread of its own while Lookup hangs, calls Stop (when
+// given) once the lookup has begun, and joins the thread. True when the open
+// ended in the time a stop (2 s) or its own limit (5 s) allows; when it did
+// not, Lookup is let go first so that the thread can be joined, and is empty
+// afterwards.
+inline bool OpenPastHangingLookup(std::optional<THangingLookup>& Lookup, const std::function<void()>& Open,
+                                  const std::function<void()>& Stop)
+{
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        Open();
+        done = true;
+    });
+    bool ended = false;
+    if (WaitUntil([&] { return Lookup->Calls() > 0; })) {
+        if (Stop)
+            Stop();
+        ended = WaitUntil([&] { return done.load(); }, Stop ? 2000 : 5000);
+    }
+    if (!ended)
+        Lookup.reset();
+    opener.join();
+    return ended;
+}
 
 // Both links' name lookup replaced, while this lives, by one that finds
 // each name of Names at its numeric addresses, in the order given, and no

@@ -254,6 +254,17 @@ bool WsReadFrame(TRawPeer::TConn& Conn, uint8_t& Head, std::vector<uint8_t>& Pay
     return true;
 }
 
+bool WsReadUntil(TRawPeer::TConn& Conn, const std::string& Part)
+{
+    uint8_t head = 0;
+    std::vector<uint8_t> payload;
+    while (!Conn.Done())
+        if (WsReadFrame(Conn, head, payload, 50) &&
+            std::string(payload.begin(), payload.end()).find(Part) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::vector<uint8_t> WsFrame(uint8_t Opcode, const std::string& Payload, bool Fin)
 {
     std::vector<uint8_t> f;

@@ -91,6 +91,9 @@ bool WsAccept(TRawPeer::TConn& Conn, const std::string& Subprotocol, int Ms, std
 // One frame of the client, unmasked: its first byte (FIN and opcode) and
 // payload; false when none began within Ms.
 bool WsReadFrame(TRawPeer::TConn& Conn, uint8_t& Head, std::vector<uint8_t>& Payload, int Ms);
+// Reads the client's frames until one holds Part (true) or the connection
+// ends (false).
+bool WsReadUntil(TRawPeer::TConn& Conn, const std::string& Part);
 // A whole unmasked frame of the server.
 std::vector<uint8_t> WsFrame(uint8_t Opcode, const std::string& Payload, bool Fin = true);
 
