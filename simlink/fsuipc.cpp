@@ -21,6 +21,7 @@
 #include <netdb.h>
 
 #include "platform/numbers.h"
+#include "simlink/deadline.h"
 #include "simlink/hostlookup.h"
 
 namespace {
@@ -509,8 +510,8 @@ bool TFsuipcClient::Open(uint32_t)
         if (address.isNull() || std::find(tried.begin(), tried.end(), address) != tried.end())
             continue;
         tried.push_back(address);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
-        if (left <= 0)
+        const int left = RemainingMs(deadline);
+        if (left == 0)
             break;
         QUrl url;
         url.setScheme(QStringLiteral("ws"));
@@ -518,7 +519,7 @@ bool TFsuipcClient::Open(uint32_t)
         url.setPort(port_);
         url.setPath(QStringLiteral("/fsuipc/"));
         if (url.isValid())
-            result_ = link->Open(url, static_cast<int>(left));
+            result_ = link->Open(url, left);
     }
     return result_ == FSUIPC_ERR_OK;
 }

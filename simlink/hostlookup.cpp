@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "simlink/deadline.h"
+
 namespace {
 
 using TClock = std::chrono::steady_clock;
@@ -93,12 +95,6 @@ std::shared_ptr<TPendingLookup> StartLookup(const std::string& Host, const std::
     }).detach();
     last = lookup;
     return lookup;
-}
-
-int RemainingMs(TClock::time_point Deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "simlink/deadline.h"
 #include "simlink/hostlookup.h"
 #include "simlink/linksettings.h"
 #include "simlink/simconnectwire.h"
@@ -70,12 +71,6 @@ void SetOpenError(const std::string& Text)
 {
     std::lock_guard l(ConfigMutex());
     LastOpenError() = Text;
-}
-
-int RemainingMs(TClock::time_point Deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 void Drop(TScConnection& c, const std::string& Why)
