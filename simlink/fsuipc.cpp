@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
 
@@ -106,7 +108,7 @@ public:
         // thread as it finishes. The socket thread takes one bounded piece
         // of input at a time, so it comes to this soon whatever the server
         // sends.
-        QMetaObject::invokeMethod(ctx_, [this] { ctx_->deleteLater(); }, Qt::BlockingQueuedConnection);
+        RunOnSocketThread([this] { ctx_->deleteLater(); });
         thread_.quit();
         thread_.wait();
     }
@@ -132,13 +134,10 @@ public:
         // No answer in time: a server that took the connection but not the
         // handshake counts as silent (11), one never reached as absent (2).
         bool reached = false;
-        QMetaObject::invokeMethod(
-            ctx_,
-            [this, &reached] {
-                reached = socket_ && !socket_->peerAddress().isNull();
-                AbortSocket();
-            },
-            Qt::BlockingQueuedConnection);
+        RunOnSocketThread([this, &reached] {
+            reached = socket_ && !socket_->peerAddress().isNull();
+            AbortSocket();
+        });
         SetClosed();
         return reached ? FSUIPC_ERR_TIMEOUT : FSUIPC_ERR_NOFS;
     }
@@ -426,6 +425,26 @@ private:
         state_ = TState::Closed;
         ClearInbox();
         cv_.notify_all();
+    }
+
+    // Runs Fn on the socket thread and waits until it has run. The wait is a
+    // promise of our own rather than Qt's blocking queued call, whose
+    // arguments stay on the calling thread's stack for the socket thread to
+    // read: behind a semaphore inside Qt, where the thread checker cannot see
+    // it, so that later use of the same stack looked like a race.
+    template <class TFn>
+    void RunOnSocketThread(TFn Fn)
+    {
+        auto ran = std::make_shared<std::promise<void>>();
+        std::future<void> done = ran->get_future();
+        QMetaObject::invokeMethod(
+            ctx_,
+            [Fn, ran] {
+                Fn();
+                ran->set_value();
+            },
+            Qt::QueuedConnection);
+        done.wait();
     }
 
     // Under mutex_.
