@@ -336,19 +336,23 @@ TEST(FsuipcOpen, AHostNameConnectsToTheAddressesItsLookupFound)
 // from another thread ends the open at once.
 TEST(FsuipcStop, AHostNameNeverLookedUpCostsTheOpenItsLimitOnly)
 {
+    // Each row names a host of its own: the lookup a row lets go of may
+    // still be finishing when the next row starts, and an open of the same
+    // host would wait for that one instead of starting its own.
     struct Case {
         const char* name;
+        const char* host;
         bool stop;
     };
     const Case cases[] = {
-        {"left to its limit, twice", false},
-        {"stopped while it waits", true},
+        {"left to its limit, twice", "fsuipc.invalid", false},
+        {"stopped while it waits", "stopped.invalid", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<THangingLookup> lookup(std::in_place);
         TFsuipcClient client;
-        client.SetServer("fsuipc.invalid", 2048);
+        client.SetServer(c.host, 2048);
         client.SetTimeout(c.stop ? 60000 : 100);
         int opens = 0;
         const auto open = [&] {

@@ -743,20 +743,24 @@ TEST(SimConnectStop, EndsAnOpenUnderWayAtOnceWhateverTheServerDoes)
 // tried; a stop from another thread ends the open at once.
 TEST(SimConnectStop, AHostNameNeverLookedUpCostsTheOpenItsLimitOnly)
 {
-    TSimConnectHost host("sim.invalid", 5111);
     TSimConnectTimeout timeout(100);  // each try of five
+    // Each row names a host of its own: the lookup a row lets go of may
+    // still be finishing when the next row starts, and an open of the same
+    // host would wait for that one instead of starting its own.
     struct Case {
         const char* name;
+        const char* host;
         bool stop;
         const char* error;
     };
     const Case cases[] = {
-        {"left to its limit", false,
+        {"left to its limit", "sim.invalid", false,
          "Cannot find the SimConnect server sim.invalid: the name lookup did not answer in time"},
-        {"stopped while it waits", true, "The SimConnect open call was abandoned"},
+        {"stopped while it waits", "stopped.invalid", true, "The SimConnect open call was abandoned"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        TSimConnectHost host(c.host, 5111);
         std::optional<THangingLookup> lookup(std::in_place);
         TSimConnectThread link(true);
         bool opened = true;
