@@ -9,29 +9,24 @@ namespace {
 // " 51*28.6": whole degrees, whole minutes and the tenth of a minute.
 std::string InsDegreesText(double Degrees)
 {
-    const int64_t tenths = cut_degree_steps(Degrees, 600);
+    const int64_t tenths = CutToSteps(Degrees, 600);
     return module_format(" %.2lld*%.2lld.%lld", static_cast<long long>(tenths / 600),
                          static_cast<long long>(tenths % 600 / 10), static_cast<long long>(tenths % 10));
 }
 
 } // namespace
 
-int64_t cut_degree_steps(double Degrees, int64_t StepsPerDegree)
-{
-    return CutToSteps(Degrees, StepsPerDegree);
-}
-
 std::string acs_coordinate_text(double Degrees, bool IsLongitude)
 {
     const char letter = IsLongitude ? (Degrees > 0 ? 'E' : 'W') : (Degrees > 0 ? 'N' : 'S');
-    const int64_t hundredths = cut_degree_steps(Degrees, 6000);  // of a minute
+    const int64_t hundredths = CutToSteps(Degrees, 6000);  // of a minute
     return letter + module_format("%3lld* %2.2f", static_cast<long long>(hundredths / 6000),
                                   static_cast<double>(hundredths % 6000) / 100.0);
 }
 
 std::string vas_coordinate_text(double Degrees)
 {
-    const int64_t millionths = cut_degree_steps(Degrees, 1000000);
+    const int64_t millionths = CutToSteps(Degrees, 1000000);
     return module_format("%s%lld.%06lld", Degrees < 0 ? "-" : "", static_cast<long long>(millionths / 1000000),
                          static_cast<long long>(millionths % 1000000));
 }

@@ -6,12 +6,9 @@
 // 51.29999999999999716); such a value counts as the step, so 51.3 reads
 // 51.300000 and not 51.299999. Anything further than a millionth of the
 // last digit below a step is cut as it is.
+// The cut is CutToSteps (platform/stepcut.h), shared with the other exports.
 #pragma once
-#include <cstdint>
 #include <string>
-
-// |Degrees| in whole steps of 1/StepsPerDegree degree, cut as above.
-int64_t cut_degree_steps(double Degrees, int64_t StepsPerDegree);
 
 // "N 51* 30.00", "W  0* 15.00": the hemisphere letter (N and E only for a
 // value above 0, so 0 reads S or W), the whole degrees right-aligned in

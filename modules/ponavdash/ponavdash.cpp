@@ -7,7 +7,6 @@
 
 #include "core/acftblock.h"
 #include "core/kvxconst.h"
-#include "modules/modlib/coordtext.h"
 #include "modules/modlib/kvxmodule.h"
 #include "modules/modlib/modframe.h"
 #include "modules/modlib/navcalc.h"
@@ -18,6 +17,7 @@
 #include "plan/planrecs.h"
 #include "platform/clock.h"
 #include "platform/records.h"
+#include "platform/stepcut.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TModuleTraits Traits()
 // is held as 51.47749999999999915), as every coordinate text of the exports.
 std::string CoordinateText(double degrees, int degreeDigits)
 {
-    const int64_t millionths = cut_degree_steps(degrees, 1000000);
+    const int64_t millionths = CutToSteps(degrees, 1000000);
     return module_format("%c%0*lld.%06lld", degrees < 0 ? '-' : ' ', degreeDigits,
                          static_cast<long long>(millionths / 1000000), static_cast<long long>(millionths % 1000000));
 }

@@ -19,7 +19,6 @@
 
 #include "core/acftblock.h"
 #include "core/kvxconst.h"
-#include "modules/modlib/coordtext.h"
 #include "modules/modlib/dlgutil.h"
 #include "modules/modlib/importtext.h"
 #include "modules/modlib/kvxmodule.h"
@@ -31,6 +30,7 @@
 #include "plan/kvxmsgs.h"
 #include "platform/dialogs.h"
 #include "platform/records.h"
+#include "platform/stepcut.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ bool AskFuel(HWND window, const char* iniPath, TFuel& fuel)
 // 151.17719999999999914), as in every coordinate text of the exports.
 std::string CoordinateText(double degrees, int degreeDigits)
 {
-    const int64_t steps = cut_degree_steps(degrees, 100000);
+    const int64_t steps = CutToSteps(degrees, 100000);
     return module_format("%s%0*lld.%05lld", degrees < 0 ? "-" : " ", degreeDigits,
                          static_cast<long long>(steps / 100000), static_cast<long long>(steps % 100000));
 }
