@@ -22,77 +22,10 @@
 #include "plan/ui/lbform.h"
 #include "platform/msgbox.h"
 #include "tests/app/mainfixture.h"
+#include "tests/modules/maincommands.h"
 #include "tests/modules/modfixture.h"
 
 namespace {
-
-// Answers the commands' dialogs: picks Entry in the chooser (OK with no
-// entry selected when empty; Cancel when CancelChooser) and gives File to
-// the file dialog (Cancel when empty), and keeps what each dialog showed.
-class TCommandDialogs {
-public:
-    std::string Entry;
-    bool CancelChooser = false;
-    std::string File;
-    // A module's own dialog.
-    std::function<int(QDialog&)> ModuleDialog;
-
-    int Choosers = 0;
-    int FileDialogs = 0;
-    QString ChooserTitle, ChooserLabel;
-    QStringList Entries;
-    QStringList Filters;
-    QString Directory, Suffix, ProposedName;
-    bool Saving = false;
-
-    TCommandDialogs()
-    {
-        previous_ = SetModalRunner([this](QDialog& dialog) {
-            if (auto* chooser = dynamic_cast<TfrmLbForm*>(&dialog))
-                return Choose(*chooser);
-            if (auto* files = dynamic_cast<QFileDialog*>(&dialog))
-                return PickFile(*files);
-            if (ModuleDialog)
-                return ModuleDialog(dialog);
-            ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
-            return int(QDialog::Rejected);
-        });
-    }
-    ~TCommandDialogs() { SetModalRunner(previous_); }
-    TCommandDialogs(const TCommandDialogs&) = delete;
-    TCommandDialogs& operator=(const TCommandDialogs&) = delete;
-
-private:
-    int Choose(TfrmLbForm& Chooser)
-    {
-        ++Choosers;
-        ChooserTitle = Chooser.windowTitle();
-        ChooserLabel = Chooser.ListBox->EditLabel()->Caption();
-        Entries.clear();
-        for (int i = 0; i < Chooser.ListBox->count(); ++i)
-            Entries << Chooser.ListBox->item(i)->text();
-        if (CancelChooser)
-            return int(QDialog::Rejected);
-        Chooser.ListBox->setCurrentRow(Entries.indexOf(QString::fromStdString(Entry)));
-        return int(QDialog::Accepted);
-    }
-    int PickFile(QFileDialog& Files)
-    {
-        ++FileDialogs;
-        Filters = Files.nameFilters();
-        Directory = Files.directory().absolutePath();
-        Suffix = Files.defaultSuffix();
-        ProposedName = Files.selectedFiles().isEmpty() ? QString() : QFileInfo(Files.selectedFiles().front()).fileName();
-        Saving = Files.acceptMode() == QFileDialog::AcceptSave;
-        if (File.empty())
-            return int(QDialog::Rejected);
-        Files.setDirectory(QFileInfo(QString::fromStdString(File)).absolutePath());
-        Files.selectFile(QString::fromStdString(File));
-        return int(QDialog::Accepted);
-    }
-
-    TModalRunner previous_;
-};
 
 class MainModules : public TMainWindowFixture {
 protected:
@@ -103,14 +36,7 @@ protected:
     }
 
     // Copies of the modules in the program's modules folder.
-    void AddModules(const std::vector<std::string>& Modules)
-    {
-        const std::string folder = programDir_->File("modules");
-        std::filesystem::create_directories(folder);
-        for (const std::string& m : Modules)
-            std::filesystem::copy_file(m, folder + "/" + std::filesystem::path(m).filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    void AddModules(const std::vector<std::string>& Modules) { AddProgramModules(programDir_->Path(), Modules); }
 
     // The fixture plan's legs as they are (nothing recomputed), unchanged.
     void SetPlan(TfrmKvxMain& W, const std::string& Plan)

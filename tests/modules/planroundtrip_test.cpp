@@ -11,10 +11,7 @@
 // read gives the first one's legs back unchanged, computed points included.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +21,13 @@
 
 #include "core/acftblock.h"
 #include "core/kvxconst.h"
-#include "core/ui/editlistbox.h"
 #include "map/navdbload.h"
 #include "plan/planrecs.h"
 #include "plan/plnobj.h"
-#include "plan/ui/lbform.h"
-#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "tests/app/mainfixture.h"
 #include "tests/map/navtestmap.h"
+#include "tests/modules/maincommands.h"
 #include "tests/modules/modworld.h"
 
 namespace {
@@ -158,50 +153,22 @@ void ExpectSamePlaces(const std::vector<TReadLeg>& Got, const std::vector<TReadL
 enum class TWrite { SaveAs, SaveTrack, Export };
 enum class TRead { Open, InsertTrack, Import };
 
-// Answers the dialogs of one command: the file dialog gets the file and the
-// filter (counted from 1; 0 leaves it), the module chooser the entry whose
-// text starts with Module, and a module's own dialog is confirmed with OK
-// as it opens (the FS2004 variant, the first runway ends offered).
-class TRoundTripDialogs {
-public:
-    TRoundTripDialogs(const std::string& File, int Filter, const std::string& Module)
-    {
-        previous_ = SetModalRunner([=, this](QDialog& Dialog) {
-            if (auto* files = dynamic_cast<QFileDialog*>(&Dialog)) {
-                ++FileDialogs;
-                if (Filter > 0 && Filter <= files->nameFilters().size())
-                    files->selectNameFilter(files->nameFilters()[Filter - 1]);
-                files->setDirectory(QFileInfo(QString::fromStdString(File)).absolutePath());
-                files->selectFile(QString::fromStdString(File));
-                return int(QDialog::Accepted);
-            }
-            if (auto* chooser = dynamic_cast<TfrmLbForm*>(&Dialog)) {
-                for (int i = 0; i < chooser->ListBox->count(); ++i)
-                    if (chooser->ListBox->item(i)->text().startsWith(QString::fromStdString(Module)))
-                        chooser->ListBox->setCurrentRow(i);
-                return chooser->ListBox->currentRow() >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            Dialog.setResult(QDialog::Rejected);
-            Press(Dialog, IDOK);
-            return Dialog.result();
-        });
-    }
-    ~TRoundTripDialogs() { SetModalRunner(previous_); }
-    TRoundTripDialogs(const TRoundTripDialogs&) = delete;
-    TRoundTripDialogs& operator=(const TRoundTripDialogs&) = delete;
-
-    int FileDialogs = 0;
-
-private:
-    TModalRunner previous_;
-};
-
 // Runs the action with the dialogs answered; no box may report a failure.
 // Questions (the simulator plans' start position) are answered No.
 void RunCommand(TfrmKvxMain& W, const char* Action, const std::string& File, int Filter, const std::string& Module)
 {
     W.FlightPlan()->SetModified(false);  // nothing to ask about
-    TRoundTripDialogs dialogs(File, Filter, Module);
+    // A module's own dialog (the FS2004 variant, the first runway ends
+    // offered) is confirmed as it opens.
+    TCommandDialogs dialogs;
+    dialogs.File = File;
+    dialogs.Filter = Filter;
+    dialogs.Entry = Module;
+    dialogs.ModuleDialog = [](QDialog& Dialog) {
+        Dialog.setResult(QDialog::Rejected);
+        Press(Dialog, IDOK);
+        return Dialog.result();
+    };
     TScriptedMessageBoxes boxes({IDNO});
     W.Action(Action)->trigger();
     EXPECT_EQ(dialogs.FileDialogs, 1) << Action;
@@ -230,10 +197,8 @@ protected:
     {
         TMainWindowFixture::SetUp();
         std::filesystem::remove(ModulesIni());
-        const std::string folder = programDir_->File("modules");
-        std::filesystem::create_directories(folder);
-        for (const char* module : {"pofs9gps", "polvl767", "posqbold", "ponavig4"})
-            std::filesystem::copy_file(ShippedModule(module), folder + "/" + module + ".so");
+        AddProgramModules(programDir_->Path(), {ShippedModule("pofs9gps"), ShippedModule("polvl767"),
+                                                ShippedModule("posqbold"), ShippedModule("ponavig4")});
     }
 
     void Write(TfrmKvxMain& W, const TFormat& F, const std::string& File)
